@@ -1,0 +1,290 @@
+#include "board/chessboard.hpp"
+
+#include <cstring>
+#include <stdexcept>
+
+#include "board/hashtable64.hpp"
+
+namespace {
+
+constexpr char16_t kBackRank[8] = {u'r', u'n', u'b', u'q', u'k', u'b', u'n', u'r'};
+
+char16_t upper(char16_t c) {
+    return (c >= u'a' && c <= u'z') ? c - u'a' + u'A' : c;
+}
+
+bool isPawn(char16_t c) {
+    return c == u'p' || c == u'P';
+}
+
+}  // namespace
+
+Chessboard::Chessboard()
+    : oldwthreats(new ThreatMap[kPlySlots + 1]()), oldbthreats(new ThreatMap[kPlySlots + 1]()) {
+    cStatsStore.reserve(16);
+    for (int i = 0; i < 16; ++i) {
+        cStats[i] = &cStatsStore.emplace_back(i & 1, (i >> 1) & 1, (i >> 2) & 1, (i >> 3) & 1, i);
+    }
+    movetable = std::make_unique<MoveTable>();
+    hash = true;
+    movelist.reserve(kPlySlots);
+    castleStatus.reserve(kPlySlots + 1);
+    wthreats = oldwthreats[1];
+    bthreats = oldbthreats[1];
+    setUpStartPosition();
+    findThreats(0);
+    castleStatus.push_back(cStats[15]);
+    hashKey[0] = static_cast<std::uint64_t>(Hashtable64::hashKey(*this, wturn));
+    pawnHashKey[0] = static_cast<std::uint64_t>(Hashtable64::pawnHashKey(*this));
+    ep_file[0] = 0;
+    countMaterial();
+}
+
+void Chessboard::setUpStartPosition() {
+    for (auto& row : board) {
+        for (auto& cell : row)
+            cell = u'+';
+    }
+    for (int col = 2; col <= 9; ++col) {
+        board[2][col] = kBackRank[col - 2];
+        board[3][col] = u'p';
+        for (int row = 4; row <= 7; ++row)
+            board[row][col] = u'.';
+        board[8][col] = u'P';
+        board[9][col] = upper(kBackRank[col - 2]);
+    }
+    wturn = true;
+    wcastleshort = wcastlelong = bcastleshort = bcastlelong = true;
+    movenr = 1;
+    wkingrow = 2;
+    wkingcol = 6;
+    bkingrow = 9;
+    bkingcol = 6;
+}
+
+void Chessboard::countMaterial() {
+    whiteMaterial = 0.0f;
+    blackMaterial = 0.0f;
+    for (int row = 2; row <= 9; ++row) {
+        for (int col = 2; col <= 9; ++col) {
+            const char16_t c = board[row][col];
+            if (isWhitePiece(c)) {
+                whiteMaterial += pieceVal(c);
+            } else if (isBlackPiece(c)) {
+                blackMaterial += pieceVal(c);
+            }
+        }
+    }
+}
+
+void Chessboard::reset() {
+    setUpStartPosition();
+    findThreats(0);
+    movelist.clear();
+    castleStatus.clear();
+    castleStatus.push_back(cStats[15]);
+    countMaterial();
+    std::fill(std::begin(ep_file), std::end(ep_file), 0);
+}
+
+float Chessboard::pieceVal(char16_t letter) {
+    switch (upper(letter)) {
+        case u'P':
+            return 1.0f;
+        case u'N':
+            return 3.0f;
+        case u'B':
+            return 3.0f;
+        case u'R':
+            return 5.0f;
+        case u'Q':
+            return 9.0f;
+        default:
+            return 0.0f;
+    }
+}
+
+std::string Chessboard::toString() const {
+    std::string text;
+    for (int row = 9; row >= 2; --row) {
+        text += '\n';
+        text += static_cast<char>('0' + (row - 1));
+        text += ' ';
+        for (int col = 2; col <= 9; ++col) {
+            text += ' ';
+            text += letterText(board[row][col]);
+        }
+    }
+    text += '\n';
+    return text;
+}
+
+int Chessboard::rebuildMode(const Move* m) const {
+    if (m->capture != u'.' || m->castle) return 0;
+    if (wturn) return bthreats[m->orow][m->ocol] == 0 && bthreats[m->drow][m->dcol] == 0 ? 1 : 0;
+    return wthreats[m->orow][m->ocol] == 0 && wthreats[m->drow][m->dcol] == 0 ? 2 : 0;
+}
+
+void Chessboard::placeOnBoard(const Move* m) {
+    board[m->orow][m->ocol] = u'.';
+    if (m->promote && !m->castle) {
+        board[m->drow][m->dcol] = m->promotion;
+    } else if (m->castle) {
+        board[m->drow][m->dcol] = m->piece;
+        const char16_t rook = wturn ? u'r' : u'R';
+        if (m->dcol == 4) {
+            board[m->drow][2] = u'.';
+            board[m->drow][5] = rook;
+        } else {
+            board[m->drow][9] = u'.';
+            board[m->drow][7] = rook;
+        }
+    } else if (m->enpassant) {
+        board[m->drow][m->dcol] = m->piece;
+        board[m->orow][m->dcol] = u'.';
+    } else {
+        board[m->drow][m->dcol] = m->piece;
+    }
+}
+
+void Chessboard::updateCastlingRights(const Move* m) {
+    const CastleStatus* before = castleStatus.back();
+    const char16_t p = m->piece;
+    const char16_t c = m->capture;
+    auto rookGone = [m, p, c](char16_t rook, int row, int col) {
+        return (p == rook && m->orow == row && m->ocol == col) ||
+               (c == rook && m->drow == row && m->dcol == col);
+    };
+    if (before->wsc == 1 && (p == u'k' || rookGone(u'r', 2, 9))) wcastleshort = false;
+    if (before->wlc == 1 && (p == u'k' || rookGone(u'r', 2, 2))) wcastlelong = false;
+    if (before->bsc == 1 && (p == u'K' || rookGone(u'R', 9, 9))) bcastleshort = false;
+    if (before->blc == 1 && (p == u'K' || rookGone(u'R', 9, 2))) bcastlelong = false;
+    const int nr =
+        int{wcastleshort} + 2 * int{wcastlelong} + 4 * int{bcastleshort} + 8 * int{bcastlelong};
+    castleStatus.push_back(cStats[nr]);
+}
+
+void Chessboard::doMove(Move* m) {
+    if (m == nullptr) throw std::invalid_argument("doMove: no move");
+    // The legality test's trial may use the spare slot; real moves stop one short of it.
+    if (movenr >= (hash ? kPlySlots - 1 : kPlySlots)) {
+        throw std::length_error("doMove: the game has reached " + std::to_string(kMaxMoves) +
+                                " moves, the board's capacity");
+    }
+    const int mode = rebuildMode(m);
+    placeOnBoard(m);
+    updateCastlingRights(m);
+    if (m->piece == u'k') {
+        wkingrow = m->drow;
+        wkingcol = m->dcol;
+    } else if (m->piece == u'K') {
+        bkingrow = m->drow;
+        bkingcol = m->dcol;
+    }
+    wturn = !wturn;
+    ++movenr;
+    movelist.push_back(m);
+    findThreats(mode);
+    const bool doubleStep = (m->piece == u'p' && m->drow == m->orow + 2) ||
+                            (m->piece == u'P' && m->drow == m->orow - 2);
+    ep_file[movenr] = doubleStep ? m->ocol : 0;
+    if (hash) updateKeys(m);
+    updateMaterial(m, +1);
+}
+
+void Chessboard::updateKeys(const Move* m) {
+    if (m->castle || m->promote || m->enpassant) {
+        hashKey[movenr - 1] = static_cast<std::uint64_t>(Hashtable64::hashKey(*this, wturn));
+    } else {
+        const int o = MoveTable::sq(m->orow, m->ocol);
+        const int d = MoveTable::sq(m->drow, m->dcol);
+        const auto& pieceKeys = Hashtable64::zobrist[Hashtable64::pieceToInt(m->piece)];
+        std::uint64_t key = hashKey[movenr - 2] ^ pieceKeys[o] ^ pieceKeys[d];
+        if (m->capture != u'.') key ^= Hashtable64::zobrist[Hashtable64::pieceToInt(m->capture)][d];
+        key ^= Hashtable64::WHITE_TURN_KEY;
+        const int oldFile = ep_file[movenr - 1];
+        const int newFile = ep_file[movenr];
+        if (oldFile != newFile) {
+            if (oldFile > 0) key ^= Hashtable64::EP_FILES[oldFile];
+            if (newFile > 0) key ^= Hashtable64::EP_FILES[newFile];
+        }
+        const CastleStatus* now = castleStatus[castleStatus.size() - 1];
+        const CastleStatus* before = castleStatus[castleStatus.size() - 2];
+        if (now != before) {
+            key ^= Hashtable64::CASTLE_RIGHTS[now->nr] ^ Hashtable64::CASTLE_RIGHTS[before->nr];
+        }
+        hashKey[movenr - 1] = key;
+    }
+
+    const bool pawnMoves = isPawn(m->piece);
+    const bool pawnTaken = isPawn(m->capture);
+    if (!pawnMoves && !pawnTaken && !m->promote) {
+        pawnHashKey[movenr - 1] = pawnHashKey[movenr - 2];
+    } else if (m->promote || m->enpassant) {
+        pawnHashKey[movenr - 1] = static_cast<std::uint64_t>(Hashtable64::pawnHashKey(*this));
+    } else {
+        std::uint64_t key = pawnHashKey[movenr - 2];
+        const int d = MoveTable::sq(m->drow, m->dcol);
+        if (pawnMoves) {
+            const auto& keys = Hashtable64::zobrist[Hashtable64::pieceToInt(m->piece)];
+            key ^= keys[MoveTable::sq(m->orow, m->ocol)] ^ keys[d];
+        }
+        if (pawnTaken) key ^= Hashtable64::zobrist[Hashtable64::pieceToInt(m->capture)][d];
+        pawnHashKey[movenr - 1] = key;
+    }
+}
+
+void Chessboard::undoMove() {
+    if (movelist.empty()) throw std::logic_error("undoMove: no move to take back");
+    const Move* m = movelist.back();
+    movelist.pop_back();
+    const CastleStatus* before = castleStatus[castleStatus.size() - 2];
+    wcastleshort = before->wsc == 1;
+    wcastlelong = before->wlc == 1;
+    bcastleshort = before->bsc == 1;
+    bcastlelong = before->blc == 1;
+    castleStatus.pop_back();
+    if (m->piece == u'k') {
+        wkingrow = m->orow;
+        wkingcol = m->ocol;
+    } else if (m->piece == u'K') {
+        bkingrow = m->orow;
+        bkingcol = m->ocol;
+    }
+    board[m->orow][m->ocol] = m->piece;
+    if (m->castle) {
+        board[m->drow][m->dcol] = u'.';
+        // White to move here means Black castled.
+        const char16_t rook = wturn ? u'R' : u'r';
+        if (m->dcol == 4) {
+            board[m->drow][2] = rook;
+            board[m->drow][5] = u'.';
+        } else {
+            board[m->drow][9] = rook;
+            board[m->drow][7] = u'.';
+        }
+    } else if (m->enpassant) {
+        board[m->drow][m->dcol] = u'.';
+        board[m->orow][m->dcol] = m->capture;
+    } else {
+        board[m->drow][m->dcol] = m->capture;
+    }
+    wturn = !wturn;
+    --movenr;
+    wthreats = oldwthreats[movenr];
+    bthreats = oldbthreats[movenr];
+    updateMaterial(m, -1);
+}
+
+void Chessboard::updateMaterial(const Move* m, int sign) {
+    if (m->capture == u'.' && !m->promote) return;
+    const bool whiteMover = isWhitePiece(m->piece);
+    const float s = static_cast<float>(sign);
+    if (m->promote) {
+        const float gain = s * (pieceVal(m->promotion) - pieceVal(m->piece));
+        (whiteMover ? whiteMaterial : blackMaterial) += gain;
+    }
+    if (m->capture != u'.') {
+        (whiteMover ? blackMaterial : whiteMaterial) -= s * pieceVal(m->capture);
+    }
+}

@@ -1,0 +1,199 @@
+// Square tests and the legality filter of move generation: a cheap pre-filter on the attack
+// maps, then an exact test that places the move on the board alone and scans the king's
+// rays, or makes and unmakes it in full while a king is in check.
+#include <iostream>
+
+#include "board/chessboard.hpp"
+
+namespace {
+
+char16_t upper(char16_t c) {
+    return (c >= u'a' && c <= u'z') ? c - u'a' + u'A' : c;
+}
+
+bool isLetter(char16_t c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+bool onBoard(int row, int col) {
+    return row >= 2 && row <= 9 && col >= 2 && col <= 9;
+}
+
+}  // namespace
+
+bool Chessboard::canMoveTo(int row, int col) const {
+    const char16_t c = board[row][col];
+    if (c == u'.') return true;
+    if (c == u'+') return false;
+    return isWhitePiece(c) != wturn;
+}
+
+bool Chessboard::canCaptureAt(int row, int col) const {
+    const char16_t c = board[row][col];
+    return isLetter(c) && isWhitePiece(c) != wturn;
+}
+
+bool Chessboard::isCheck() const {
+    return wthreats[bkingrow][bkingcol] > 0 || bthreats[wkingrow][wkingcol] > 0;
+}
+
+bool Chessboard::potentialCheckAfterMove(const Move* m) const {
+    if (isCheck()) return true;
+    if (m->enpassant) return true;
+    const auto enemyThreats = wturn ? bthreats : wthreats;
+    if (enemyThreats[m->orow][m->ocol] == 0) return false;
+    const int kr = wturn ? wkingrow : bkingrow;
+    const int kc = wturn ? wkingcol : bkingcol;
+    return m->ocol == kc || m->orow == kr || m->orow - m->ocol == kr - kc ||
+           m->orow + m->ocol == kr + kc;
+}
+
+bool Chessboard::checkAfterMove(Move* m) {
+    int kr = wturn ? wkingrow : bkingrow;
+    int kc = wturn ? wkingcol : bkingcol;
+    if (m->piece == u'k' || m->piece == u'K') {
+        const auto enemyThreats = m->piece == u'k' ? bthreats : wthreats;
+        if (enemyThreats[m->drow][m->dcol] > 0) return true;
+        kr = m->drow;
+        kc = m->dcol;
+    } else if (isCheck()) {
+        hash = false;
+        doMove(m);
+        // wturn now names the opponent of the side that moved.
+        const bool moverWhite = !wturn;
+        const bool ownKingAttacked =
+            moverWhite ? bthreats[wkingrow][wkingcol] > 0 : wthreats[bkingrow][bkingcol] > 0;
+        if (!ownKingAttacked) {
+            const bool givesCheck =
+                moverWhite ? wthreats[bkingrow][bkingcol] > 0 : bthreats[wkingrow][wkingcol] > 0;
+            if (givesCheck) {
+                m->setCheck();
+            } else {
+                m->check = false;
+            }
+        }
+        undoMove();
+        hash = true;
+        return ownKingAttacked;
+    }
+
+    // The trial: the move on the board alone.
+    board[m->orow][m->ocol] = u'.';
+    if (m->castle) {
+        board[m->drow][m->dcol] = m->piece;
+        const char16_t rook = wturn ? u'r' : u'R';
+        if (m->dcol == 4) {
+            board[m->drow][2] = u'.';
+            board[m->drow][5] = rook;
+        } else {
+            board[m->drow][9] = u'.';
+            board[m->drow][7] = rook;
+        }
+    } else if (m->promote) {
+        board[m->drow][m->dcol] = m->promotion;
+    } else if (m->enpassant) {
+        board[m->drow][m->dcol] = m->piece;
+        board[m->orow][m->dcol] = u'.';
+    } else {
+        board[m->drow][m->dcol] = m->piece;
+    }
+    bool attacked;
+    if (wturn) {
+        attacked = isThreatenedByBQ(kr, kc, 1, 1) || isThreatenedByBQ(kr, kc, 1, -1) ||
+                   isThreatenedByBQ(kr, kc, -1, 1) || isThreatenedByBQ(kr, kc, -1, -1) ||
+                   isThreatenedByRQ(kr, kc, 0, 1) || isThreatenedByRQ(kr, kc, 0, -1) ||
+                   isThreatenedByRQ(kr, kc, 1, 0) || isThreatenedByRQ(kr, kc, -1, 0);
+    } else {
+        attacked = isThreatenedBybq(kr, kc, 1, 1) || isThreatenedBybq(kr, kc, 1, -1) ||
+                   isThreatenedBybq(kr, kc, -1, 1) || isThreatenedBybq(kr, kc, -1, -1) ||
+                   isThreatenedByrq(kr, kc, 0, 1) || isThreatenedByrq(kr, kc, 0, -1) ||
+                   isThreatenedByrq(kr, kc, 1, 0) || isThreatenedByrq(kr, kc, -1, 0);
+    }
+    unTryMove(m);
+    return attacked;
+}
+
+void Chessboard::unTryMove(const Move* m) {
+    board[m->orow][m->ocol] = m->piece;
+    if (m->castle) {
+        board[m->drow][m->dcol] = u'.';
+        const char16_t rook = wturn ? u'r' : u'R';
+        if (m->dcol == 4) {
+            board[m->drow][2] = rook;
+            board[m->drow][5] = u'.';
+        } else {
+            board[m->drow][9] = rook;
+            board[m->drow][7] = u'.';
+        }
+    } else if (m->enpassant) {
+        board[m->drow][m->dcol] = u'.';
+        board[m->orow][m->dcol] = m->capture;
+    } else {
+        board[m->drow][m->dcol] = m->capture;
+    }
+}
+
+namespace {
+
+// The first square past the empty ones along a ray, from (row, col) excluded.
+char16_t firstOnRay(const char16_t (&board)[12][12], int row, int col, int rowStep, int colStep) {
+    int r = row + rowStep;
+    int c = col + colStep;
+    while (board[r][c] == u'.') {
+        r += rowStep;
+        c += colStep;
+    }
+    return board[r][c];
+}
+
+}  // namespace
+
+bool Chessboard::isThreatenedByBQ(int row, int col, int rowStep, int colStep) const {
+    const char16_t c = firstOnRay(board, row, col, rowStep, colStep);
+    return c == u'B' || c == u'Q';
+}
+
+bool Chessboard::isThreatenedBybq(int row, int col, int rowStep, int colStep) const {
+    const char16_t c = firstOnRay(board, row, col, rowStep, colStep);
+    return c == u'b' || c == u'q';
+}
+
+bool Chessboard::isThreatenedByRQ(int row, int col, int rowStep, int colStep) const {
+    const char16_t c = firstOnRay(board, row, col, rowStep, colStep);
+    return c == u'R' || c == u'Q';
+}
+
+bool Chessboard::isThreatenedByrq(int row, int col, int rowStep, int colStep) const {
+    const char16_t c = firstOnRay(board, row, col, rowStep, colStep);
+    return c == u'r' || c == u'q';
+}
+
+bool Chessboard::isLegalMove(const Move* m) const {
+    // Book and table moves come from outside generation; a square off the playing area is
+    // never plausible and must not index the board.
+    if (m == nullptr || !onBoard(m->orow, m->ocol) || !onBoard(m->drow, m->dcol)) return false;
+    if (isWhitePiece(m->piece) != wturn) return false;
+    if (board[m->orow][m->ocol] != m->piece) return false;
+    if (board[m->drow][m->dcol] == m->capture) return true;
+    return m->enpassant;
+}
+
+bool Chessboard::lesserValue(char16_t a, char16_t b) {
+    const char16_t ua = upper(a);
+    const char16_t ub = upper(b);
+    switch (ua) {
+        case u'Q':
+            return ub != u'Q';
+        case u'R':
+            return ub != u'R' && ub != u'Q';
+        case u'B':
+        case u'N':
+            return ub == u'P';
+        case u'K':
+        case u'P':
+            return false;
+        default:
+            std::cout << "ERROR: lesserValue out of switch! " << letterText(ua) << std::endl;
+            return true;
+    }
+}

@@ -1,0 +1,108 @@
+#include "board/hashtable64.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+constexpr std::int64_t MAX_BUCKETS = std::numeric_limits<std::int32_t>::max();
+
+// Trial division by the odd numbers up to the square root; value is odd and above 2.
+bool isPrime(std::int64_t value) {
+    const auto limit = static_cast<std::int64_t>(std::floor(std::sqrt(static_cast<double>(value))));
+    for (std::int64_t d = 3; d <= limit; d += 2) {
+        if (value % d == 0) return false;
+    }
+    return true;
+}
+
+// A prime near the requested size, or just above it when the size is close to the next
+// power of two. Worked in 64 bits: for requests near the 32-bit limit the power of two and
+// the candidate pass it.
+std::int32_t bucketCount(std::int32_t requested) {
+    const std::int64_t s = requested;
+    std::int64_t p = 2;
+    while (p < s)
+        p *= 2;
+    const std::int64_t h = p / 2;
+    std::int64_t x = (p + h) / 2;
+    if (s > x) {
+        const std::int64_t e = (p - h) / 4;
+        x = s <= x + e ? s : p + e;
+    }
+    if (x <= 2) return 2;
+    if (x % 2 == 0) ++x;
+    while (x <= MAX_BUCKETS && !isPrime(x))
+        x += 2;
+    if (x > MAX_BUCKETS) {
+        throw std::length_error("hash table size " + std::to_string(requested) +
+                                " needs more buckets than a 32-bit count holds");
+    }
+    return static_cast<std::int32_t>(x);
+}
+
+}  // namespace
+
+int Hashtable64::pieceToInt(char16_t letter) {
+    // Only ASCII letters count: lower case is White, upper case Black.
+    const bool upper = letter >= u'A' && letter <= u'Z';
+    const char16_t folded = upper ? static_cast<char16_t>(letter - u'A' + u'a') : letter;
+    int row = 0;
+    switch (folded) {
+        case u'r':
+            row = 1;
+            break;
+        case u'n':
+            row = 2;
+            break;
+        case u'b':
+            row = 3;
+            break;
+        case u'k':
+            row = 4;
+            break;
+        case u'q':
+            row = 5;
+            break;
+        default:
+            break;
+    }
+    return upper ? row + 6 : row;
+}
+
+Hashtable64::Hashtable64(std::int32_t size) : mod(bucketCount(size)) {
+    data.assign(static_cast<std::size_t>(mod), nullptr);
+}
+
+void Hashtable64::clear() {
+    std::fill(data.begin(), data.end(), nullptr);
+    entries = 0;
+}
+
+HashValue* Hashtable64::get(std::int64_t key) const {
+    for (HashValue* entry = data[static_cast<std::size_t>(hashFunction(key))]; entry != nullptr;
+         entry = entry->next) {
+        if (entry->key == key) return entry;
+    }
+    return nullptr;
+}
+
+void Hashtable64::put(std::int64_t key, HashValue* entry) {
+    if (entry == nullptr) throw std::invalid_argument("Hashtable64::put: no entry to store");
+    HashValue*& head = data[static_cast<std::size_t>(hashFunction(key))];
+    entry->key = key;
+    entry->next = head;
+    head = entry;
+    // Only a statistic; it must not overflow however long the table goes uncleared.
+    if (entries < std::numeric_limits<std::int32_t>::max()) ++entries;
+}
+
+std::int32_t Hashtable64::hashFunction(std::int64_t key) const {
+    // mod is at least 2, so the remainder is defined for every key, the minimum included.
+    std::int64_t bucket = key % mod;
+    if (bucket < 0) bucket += mod;
+    return static_cast<std::int32_t>(bucket);
+}
