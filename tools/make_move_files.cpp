@@ -1,4 +1,4 @@
-// Writes the ten move files (Part 1.104) through the project's own stream writer:
+// Writes the ten move files through the project's own stream writer:
 //   make_move_files [FOLDER]    (default ".")
 // Each file holds every move of its piece on an otherwise empty board (castling excluded),
 // once without capture, once capturing each of the opposite queen, rook, knight and bishop,

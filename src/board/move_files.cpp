@@ -1,5 +1,5 @@
 // The last step of building a MoveTable: the moves of queens, rooks, knights, bishops and
-// kings come from ten move files in the working directory (Part 1.104).
+// kings come from ten move files in the working directory.
 #include <array>
 #include <cerrno>
 #include <cstdint>
@@ -29,7 +29,7 @@ struct MoveFile {
 constexpr std::u16string_view kBlackPieceLetters = u"QRNBP";
 constexpr std::u16string_view kWhitePieceLetters = u"qrnbp";
 
-// The square index of Part 1.103, computed wide: the rows and columns come from the file,
+// The square index, computed wide: the rows and columns come from the file,
 // and any int32 must give an index that can be tested rather than overflow.
 std::int64_t squareIndex(std::int32_t row, std::int32_t col) {
     return 8 * std::int64_t{row} + col - 18;
@@ -37,6 +37,10 @@ std::int64_t squareIndex(std::int32_t row, std::int32_t col) {
 
 bool inTable(std::int64_t index) {
     return index >= 0 && index < 64;
+}
+
+std::string itemNumber(int item, const MoveFile& file) {
+    return std::to_string(item + 1) + " of " + std::to_string(file.records);
 }
 
 // Reads one file's items and places each record by its squares and capture letter; only an
@@ -48,14 +52,14 @@ void placeRecords(std::istream& in, std::deque<Move>& records, const MoveFile& f
     for (int item = 0; item < file.records; ++item) {
         Move* record = reader.read();
         if (record == nullptr) {
-            throw MoveStreamReadError("null item " + std::to_string(item) +
-                                      " where a move record is expected");
+            throw MoveStreamReadError("item " + itemNumber(item, file) +
+                                      " is null where a move record is expected");
         }
         const std::int64_t origin = squareIndex(record->orow, record->ocol);
         const std::int64_t destination = squareIndex(record->drow, record->dcol);
         if (!inTable(origin) || !inTable(destination)) {
             throw MoveStreamReadError(
-                "record " + std::to_string(item) + " has a square index outside the table (" +
+                "item " + itemNumber(item, file) + " has a square index outside the table (" +
                 std::to_string(origin) + " to " + std::to_string(destination) + ")");
         }
         if (record->capture == u'.') {

@@ -28,7 +28,7 @@ std::string hex(std::uint32_t value, int digits) {
 MoveStreamReader::MoveStreamReader(std::istream& input, std::deque<Move>& records)
     : in(input), store(records) {
     std::array<std::uint8_t, kHeader.size()> header{};
-    readExactly(header.data(), header.size(), "the stream header");
+    readExactly(header.data(), header.size(), "in the stream header");
     if (header != kHeader) fail("wrong stream header: not an object stream of version 5");
 }
 
@@ -61,7 +61,7 @@ Move* MoveStreamReader::readItem() {
 }
 
 Move* MoveStreamReader::readNewRecord() {
-    const std::uint8_t typeCode = readByte("a record's class descriptor");
+    const std::uint8_t typeCode = readByte("in a record's class descriptor");
     if (typeCode == kClassDescriptor) {
         readClassDescriptor();
     } else if (typeCode == kReference) {
@@ -74,7 +74,7 @@ Move* MoveStreamReader::readNewRecord() {
         fail("unexpected type code " + hex(typeCode, 2) + " where a class descriptor begins");
     }
     std::array<std::uint8_t, kRecordBytes> values{};
-    readExactly(values.data(), values.size(), "a record's values");
+    readExactly(values.data(), values.size(), "in a record's values");
     store.push_back(move_stream::decodeRecord(values.data()));
     handles.push_back(&store.back());
     return handles.back();
@@ -86,7 +86,7 @@ void MoveStreamReader::readClassDescriptor() {
     if (!handles.empty()) fail("class descriptor written in full a second time");
     std::array<std::uint8_t, kMoveDescriptor.size()> descriptor{};
     descriptor[0] = kClassDescriptor;
-    readExactly(descriptor.data() + 1, descriptor.size() - 1, "a class descriptor");
+    readExactly(descriptor.data() + 1, descriptor.size() - 1, "in a class descriptor");
     const auto [differs, expected] =
         std::mismatch(descriptor.begin(), descriptor.end(), kMoveDescriptor.begin());
     if (differs != descriptor.end()) {
@@ -103,21 +103,21 @@ Move* MoveStreamReader::recordOfHandle(std::uint32_t handle) const {
 
 std::uint32_t MoveStreamReader::readHandle() {
     std::array<std::uint8_t, 4> bytes{};
-    readExactly(bytes.data(), bytes.size(), "a handle");
+    readExactly(bytes.data(), bytes.size(), "in a handle");
     return std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 |
            std::uint32_t{bytes[2]} << 8 | std::uint32_t{bytes[3]};
 }
 
-std::uint8_t MoveStreamReader::readByte(const char* what) {
+std::uint8_t MoveStreamReader::readByte(const char* where) {
     std::uint8_t byte = 0;
-    readExactly(&byte, 1, what);
+    readExactly(&byte, 1, where);
     return byte;
 }
 
-void MoveStreamReader::readExactly(std::uint8_t* bytes, std::size_t count, const char* what) {
+void MoveStreamReader::readExactly(std::uint8_t* bytes, std::size_t count, const char* where) {
     in.read(reinterpret_cast<char*>(bytes), static_cast<std::streamsize>(count));
     if (in.gcount() == static_cast<std::streamsize>(count)) return;
-    fail(std::string(in.bad() ? "input error in " : "end of data in ") + what);
+    fail(std::string(in.bad() ? "input error " : "end of data ") + where);
 }
 
 void MoveStreamReader::fail(const std::string& cause) {

@@ -9,7 +9,7 @@
 #include "board/move.hpp"
 #include "board/move_stream.hpp"
 
-// Reads Move records from an object stream (Part 1.102). Each new record is appended to
+// Reads Move records from an object stream. Each new record is appended to
 // the caller's store, whose deque keeps every address fixed, so that a back-reference
 // yields the very record it names. Nothing read from the data is trusted: a length or
 // handle that does not fit fails the read. A failure raises MoveStreamReadError, produces
@@ -31,8 +31,8 @@ class MoveStreamReader {
     void readClassDescriptor();
     Move* recordOfHandle(std::uint32_t handle) const;
     std::uint32_t readHandle();
-    std::uint8_t readByte(const char* what);
-    void readExactly(std::uint8_t* bytes, std::size_t count, const char* what);
+    std::uint8_t readByte(const char* where);
+    void readExactly(std::uint8_t* bytes, std::size_t count, const char* where);
     [[noreturn]] void fail(const std::string& cause);
 
     std::istream& in;

@@ -7,7 +7,7 @@
 #include "board/move.hpp"
 #include "board/move_stream.hpp"
 
-// Writes Move records as an object stream (Part 1.102) to an output stream opened from its
+// Writes Move records as an object stream to an output stream opened from its
 // start. A record object written again becomes a 5-byte reference to its handle, so the
 // writer tells records apart by identity: every record written must stay alive, at its
 // address, until the stream is closed. Any refusal of the output stream raises
@@ -20,7 +20,7 @@ class MoveStreamWriter {
     MoveStreamWriter& operator=(const MoveStreamWriter&) = delete;
 
     void write(const Move& record);
-    // The null marker, as a saved game ends.
+    // The null marker: a null item, which the game loader reads as the end of a game.
     void writeNull();
     // Flushes the output; the owner of the output stream closes it. Nothing may be written
     // afterwards.
