@@ -1,7 +1,9 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
-#include <type_traits>
+#include <iterator>
 
 #include "engine/evaluation.hpp"
 #include "engine/vog.hpp"
@@ -38,8 +40,8 @@ inline void resetEngineState() {
     Vog::alphagood = false;
     std::fill(&Vog::movelists[0][0], &Vog::movelists[0][0] + Vog::kPlies * Vog::kMovesPerPly,
               nullptr);
-    std::fill(&Vog::checkingMove[0][0],
-              &Vog::checkingMove[0][0] + Vog::kPlies * Vog::kMovesPerPly, false);
+    std::fill(&Vog::checkingMove[0][0], &Vog::checkingMove[0][0] + Vog::kPlies * Vog::kMovesPerPly,
+              false);
     std::fill(&KillerMoves::killers[0][0],
               &KillerMoves::killers[0][0] + KillerMoves::kPlies * KillerMoves::kSlots, nullptr);
     std::fill(std::begin(KillerMoves::nextpos), std::end(KillerMoves::nextpos), 0);

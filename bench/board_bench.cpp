@@ -1,0 +1,79 @@
+// Move generation and make/unmake speed of the board.
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <vector>
+
+#include "board/chessboard.hpp"
+#include "support/board_setup.hpp"
+#include "support/work_folder.hpp"
+
+namespace {
+
+void BM_PerftStart(benchmark::State& state) {
+    WorkFolder folder;
+    Chessboard board;
+    const int depth = static_cast<int>(state.range(0));
+    std::uint64_t leaves = 0;
+    for (auto _ : state) leaves += perft(board, depth);
+    state.counters["nodes/s"] =
+        benchmark::Counter(static_cast<double>(leaves), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PerftStart)->Arg(4)->Arg(5)->Unit(benchmark::kMillisecond);
+
+void BM_PerftKiwipete(benchmark::State& state) {
+    WorkFolder folder;
+    Chessboard board;
+    BoardSetup::fromFen(board,
+                        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -");
+    std::uint64_t leaves = 0;
+    for (auto _ : state) leaves += perft(board, 3);
+    state.counters["nodes/s"] =
+        benchmark::Counter(static_cast<double>(leaves), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PerftKiwipete)->Unit(benchmark::kMillisecond);
+
+// One make and unmake of each legal move along a fixed random game.
+void BM_DoUndoMove(benchmark::State& state) {
+    WorkFolder folder;
+    Chessboard board;
+    std::mt19937 random(7);
+    std::vector<std::vector<Move*>> positions;
+    std::vector<Move*> line;
+    for (int ply = 0; ply < 80; ++ply) {
+        std::vector<Move*> moves = board.legalMoves();
+        if (moves.empty()) break;
+        positions.push_back(moves);
+        Move* m = moves[random() % moves.size()];
+        line.push_back(m);
+        board.doMove(m);
+    }
+    for (std::size_t i = line.size(); i-- > 0;) board.undoMove();
+    std::int64_t made = 0;
+    for (auto _ : state) {
+        for (std::size_t ply = 0; ply < line.size(); ++ply) {
+            for (Move* m : positions[ply]) {
+                board.doMove(m);
+                board.undoMove();
+            }
+            made += static_cast<std::int64_t>(positions[ply].size());
+            board.doMove(line[ply]);
+        }
+        for (std::size_t i = line.size(); i-- > 0;) board.undoMove();
+    }
+    state.counters["moves/s"] =
+        benchmark::Counter(static_cast<double>(made), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_DoUndoMove)->Unit(benchmark::kMillisecond);
+
+void BM_LegalMovesArray(benchmark::State& state) {
+    WorkFolder folder;
+    Chessboard board;
+    BoardSetup::fromFen(board,
+                        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -");
+    std::vector<Move*> row(300);
+    for (auto _ : state) benchmark::DoNotOptimize(board.legalMoves(std::span<Move*>(row)));
+}
+BENCHMARK(BM_LegalMovesArray);
+
+}  // namespace

@@ -1,0 +1,228 @@
+// Quiescence search: captures (en passant included) and queen promotions at the leaves,
+// with a stand pat, so that a leaf's score does not overlook a pending exchange.
+#include <span>
+
+#include "engine/vog.hpp"
+
+namespace {
+
+constexpr int kKnightSteps[8][2] = {{2, -1}, {2, 1}, {1, -2}, {1, 2},
+                                    {-2, -1}, {-2, 1}, {-1, -2}, {-1, 2}};
+constexpr int kKingSteps[8][2] = {{1, 0}, {1, 1}, {1, -1}, {0, 1},
+                                  {0, -1}, {-1, 0}, {-1, -1}, {-1, 1}};
+constexpr int kRookRays[4][2] = {{1, 0}, {-1, 0}, {0, -1}, {0, 1}};
+constexpr int kBishopRays[4][2] = {{1, -1}, {1, 1}, {-1, -1}, {-1, 1}};
+
+bool isPieceLetter(char16_t c) {
+    switch (c) {
+        case u'p': case u'n': case u'b': case u'r': case u'q': case u'k':
+        case u'P': case u'N': case u'B': case u'R': case u'Q': case u'K':
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+int Vog::quiescenceMoves(Move** moves) {
+    Chessboard& b = *cb;
+    MoveTable& table = b.moveTable();
+    const std::span<Move*> list(moves, kMovesPerPly);
+    // A lookup finds nothing only for a failed move file (or a king capture in a position
+    // that no legal game reaches); such a move is left out.
+    auto add = [&b, list](Move* m) {
+        if (m != nullptr) b.addMove(list, m);
+    };
+    const std::int32_t(*own)[12] = b.wturn ? b.wthreats : b.bthreats;
+    const std::int32_t(*opp)[12] = b.wturn ? b.bthreats : b.wthreats;
+    b.movecount = 0;
+
+    if (b.movenr > 2) {
+        const Move* last = b.movelist.back();
+        if (b.wturn && last->piece == u'P' && last->orow == 8 && last->drow == 6) {
+            for (int col : {last->dcol - 1, last->dcol + 1}) {
+                if (b.board[6][col] == u'p') add(table.getEnPassant(true, col, last->dcol));
+            }
+        } else if (!b.wturn && last->piece == u'p' && last->orow == 3 && last->drow == 5) {
+            for (int col : {last->dcol - 1, last->dcol + 1}) {
+                if (b.board[5][col] == u'P') add(table.getEnPassant(false, col, last->dcol));
+            }
+        }
+    }
+
+    // Knights, bishops, rooks and queens take a less valuable piece only where the mover
+    // attacks the square more often than the opponent defends it.
+    auto capture = [&](int row, int col, int r, int c) {
+        const char16_t piece = b.board[row][col];
+        const char16_t victim = b.board[r][c];
+        if (Chessboard::lesserValue(piece, victim) && own[r][c] <= opp[r][c]) return;
+        add(table.getMove(row, col, r, c, piece, victim));
+    };
+    auto ray = [&](int row, int col, int dRow, int dCol) {
+        int r = row + dRow;
+        int c = col + dCol;
+        while (b.board[r][c] == u'.') {
+            r += dRow;
+            c += dCol;
+        }
+        if (b.canMoveTo(r, c)) capture(row, col, r, c);
+    };
+
+    for (int row = 2; row <= 9; ++row) {
+        for (int col = 2; col <= 9; ++col) {
+            const char16_t piece = b.board[row][col];
+            if (Chessboard::isWhitePiece(piece) != b.wturn || !isPieceLetter(piece)) continue;
+            switch (piece) {
+                case u'p':
+                case u'P': {
+                    const bool white = piece == u'p';
+                    const int r = white ? row + 1 : row - 1;
+                    const bool promoting = row == (white ? 8 : 3);
+                    const char16_t promotion = promoting ? (white ? u'q' : u'Q') : u'.';
+                    if (promoting && b.board[r][col] == u'.') {
+                        add(table.getPawnMove(row, col, r, col, piece, u'.', promotion));
+                    }
+                    for (int c : {col - 1, col + 1}) {
+                        const char16_t target = b.board[r][c];
+                        const bool enemy = white ? Chessboard::isBlackPiece(target)
+                                                 : Chessboard::isWhitePiece(target);
+                        if (enemy) add(table.getPawnMove(row, col, r, c, piece, target, promotion));
+                    }
+                    break;
+                }
+                case u'n':
+                case u'N':
+                    for (const auto& s : kKnightSteps) {
+                        if (b.canCaptureAt(row + s[0], col + s[1])) {
+                            capture(row, col, row + s[0], col + s[1]);
+                        }
+                    }
+                    break;
+                case u'b':
+                case u'B':
+                    for (const auto& d : kBishopRays) ray(row, col, d[0], d[1]);
+                    break;
+                case u'r':
+                case u'R':
+                    for (const auto& d : kRookRays) ray(row, col, d[0], d[1]);
+                    break;
+                case u'q':
+                case u'Q':
+                    for (const auto& d : kRookRays) ray(row, col, d[0], d[1]);
+                    for (const auto& d : kBishopRays) ray(row, col, d[0], d[1]);
+                    break;
+                case u'k':
+                case u'K':
+                    for (const auto& s : kKingSteps) {
+                        const int r = row + s[0];
+                        const int c = col + s[1];
+                        if (b.canCaptureAt(r, c) && opp[r][c] == 0) {
+                            add(table.getMove(row, col, r, c, piece, b.board[r][c]));
+                        }
+                    }
+                    break;
+                default:
+                    break;
+            }
+        }
+    }
+    list[static_cast<std::size_t>(b.movecount)] = nullptr;
+    return b.movecount;
+}
+
+float Vog::quiscentSearch(float alpha, float beta, int searchLevel, int qply) {
+    Chessboard& b = *cb;
+    ++qnodes;
+
+    const Move* led = currmove;
+    if (led != nullptr) {
+        const bool quiet = led->capture == u'.';
+        if (quiet && led->piece != u'p' && led->piece != u'P' && !led->promote &&
+            b.isTwoFoldRepetition()) {
+            return topcaller == b.wturn ? -contempt : contempt;
+        }
+        if (!quiet && b.isDrawByInsufMat()) return 0.0f;
+    }
+
+    const std::int64_t key = b.getHashKey();
+    const HashValue* entry = htable64->get(key);
+    if (entry == nullptr) entry = qTable->get(key);
+    if (entry != nullptr) {
+        const Move* stored = entry->move;
+        const bool otherSide =
+            stored != nullptr && (b.wturn ? !Chessboard::isWhitePiece(stored->piece)
+                                          : !Chessboard::isBlackPiece(stored->piece));
+        if (!otherSide) {
+            float candidate = 9999.0f;
+            if (entry->nodetype == 0) {
+                candidate = entry->score;
+            } else if (entry->nodetype == 1 && alpha >= entry->score) {
+                candidate = alpha;
+            } else if (entry->nodetype == 2 && entry->score >= beta) {
+                candidate = beta;
+            }
+            if (candidate != 9999.0f) return candidate;
+        }
+    }
+
+    const float matDiff =
+        b.wturn ? b.whiteMaterial - b.blackMaterial : b.blackMaterial - b.whiteMaterial;
+    const float totalMaterial = b.whiteMaterial + b.blackMaterial;
+    const bool promotionReached = led != nullptr && led->promote;
+    const bool lazy = !promotionReached && totalMaterial > 16.0f;
+    float standPat;
+    bool alphaRaised = false;
+    if (lazy && beta < matDiff - lazyUpper) return beta;
+    if (lazy && alpha > matDiff + lazyLower) {
+        standPat = matDiff;
+    } else {
+        const float e = evaluation.evaluation(alpha, beta);
+        if (e >= beta && !promotionReached) return beta;
+        standPat = e;
+        if (e > alpha) {
+            alpha = e;
+            alphaRaised = true;
+        }
+    }
+
+    const int ply = comdepth - searchLevel;
+    if (ply > 79 || b.roomLeft() == 0) return standPat;
+
+    Move** row = movelists[ply];
+    const int n = quiescenceMoves(row);
+    templistSort(row, searchLevel, 0, n);
+    Move* bestMove = nullptr;
+    for (int i = 0; i < n; ++i) {
+        Move* m = row[i];
+        currmove = m;
+        if (!m->promote && !m->check && totalMaterial > 16.0f &&
+            alpha > matDiff + 3.0f + static_cast<float>(pieceVal(m->capture))) {
+            continue;
+        }
+        b.doMove(m);
+        const float v = -quiscentSearch(-beta, -alpha, searchLevel - 1, qply - 1);
+        b.undoMove();
+        if (v >= beta) {
+            if (qply >= -1 && n >= 3) {
+                storeHash(beta, -9999, m, 2, nullptr, htable64.get());
+            } else if (qply >= -2) {
+                storeQS(beta, m, 2, bestMove);
+            }
+            return beta;
+        }
+        if (v > alpha) {
+            alpha = v;
+            alphaRaised = true;
+            bestMove = m;
+        }
+    }
+    if (alphaRaised) {
+        storeHash(alpha, -9999, bestMove, 0, nullptr, htable64.get());
+    } else if (qply == 0 && n >= 3) {
+        storeHash(alpha, -9999, nullptr, 1, nullptr, htable64.get());
+    } else if (qply >= -1 && n >= 2) {
+        storeQS(alpha, nullptr, 1, nullptr);
+    }
+    return alpha;
+}
