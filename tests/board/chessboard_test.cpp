@@ -1,3 +1,5 @@
+#include <filesystem>
+
 #include "board_fixture.hpp"
 
 namespace {
@@ -235,4 +237,37 @@ TEST_F(BoardTest, GenerationInCheckWorksAtTheLastPly) {
     play(board, "f7f6");
     EXPECT_EQ(board.roomLeft(), 0);
     EXPECT_FALSE(board.legalMoves().empty());
+}
+
+TEST(ChessboardMissingMoveFile, GenerationSkipsMovesThatNoFileFilled) {
+    WorkFolder folder;
+    std::filesystem::remove(folder.path() / "wnmoves.bin");
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    Chessboard board;
+    const std::string out = testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(out, "ERROR: could not read wnmoves.bin\n");
+    // White's knights have no moves; everything else is there and nothing crashes.
+    EXPECT_EQ(board.legalMoves().size(), 16u);
+    play(board, "e2e4 b8c6 d1h5 c6d4");
+    EXPECT_FALSE(board.legalMoves().empty());
+}
+
+TEST_F(BoardTest, FrameCountsStayBoundedOverLongRuns) {
+    const char* cycle[4] = {"b1c3", "b8c6", "c3b1", "c6b8"};
+    for (int round = 0; round < 20; ++round) {
+        for (int i = 0; i < Chessboard::kMaxMoves; ++i) play(board, cycle[i % 4]);
+        for (int i = 0; i < Chessboard::kMaxMoves; ++i) board.undoMove();
+    }
+    for (int slot = 1; slot < Chessboard::kPlySlots; ++slot) {
+        const auto& w = BoardSetup::whiteMap(board, slot);
+        const auto& b = BoardSetup::blackMap(board, slot);
+        for (int row = 0; row < 12; ++row) {
+            for (int col = 0; col < 12; ++col) {
+                ASSERT_LE(w[row][col], 16);
+                ASSERT_LE(b[row][col], 16);
+            }
+        }
+    }
 }
