@@ -125,13 +125,13 @@ int Chessboard::rebuildMode(const Move* m) const {
     return wthreats[m->orow][m->ocol] == 0 && wthreats[m->drow][m->dcol] == 0 ? 2 : 0;
 }
 
-void Chessboard::placeOnBoard(const Move* m) {
+void Chessboard::placeOnBoard(const Move* m, bool whiteMoves) {
     board[m->orow][m->ocol] = u'.';
     if (m->promote && !m->castle) {
         board[m->drow][m->dcol] = m->promotion;
     } else if (m->castle) {
         board[m->drow][m->dcol] = m->piece;
-        const char16_t rook = wturn ? u'r' : u'R';
+        const char16_t rook = whiteMoves ? u'r' : u'R';
         if (m->dcol == 4) {
             board[m->drow][2] = u'.';
             board[m->drow][5] = rook;
@@ -144,6 +144,26 @@ void Chessboard::placeOnBoard(const Move* m) {
         board[m->orow][m->dcol] = u'.';
     } else {
         board[m->drow][m->dcol] = m->piece;
+    }
+}
+
+void Chessboard::liftFromBoard(const Move* m, bool whiteMoved) {
+    board[m->orow][m->ocol] = m->piece;
+    if (m->castle) {
+        board[m->drow][m->dcol] = u'.';
+        const char16_t rook = whiteMoved ? u'r' : u'R';
+        if (m->dcol == 4) {
+            board[m->drow][2] = rook;
+            board[m->drow][5] = u'.';
+        } else {
+            board[m->drow][9] = rook;
+            board[m->drow][7] = u'.';
+        }
+    } else if (m->enpassant) {
+        board[m->drow][m->dcol] = u'.';
+        board[m->orow][m->dcol] = m->capture;
+    } else {
+        board[m->drow][m->dcol] = m->capture;
     }
 }
 
@@ -172,7 +192,7 @@ void Chessboard::doMove(Move* m) {
                                 " moves, the board's capacity");
     }
     const int mode = rebuildMode(m);
-    placeOnBoard(m);
+    placeOnBoard(m, wturn);
     updateCastlingRights(m);
     if (m->piece == u'k') {
         wkingrow = m->drow;
@@ -251,24 +271,8 @@ void Chessboard::undoMove() {
         bkingrow = m->orow;
         bkingcol = m->ocol;
     }
-    board[m->orow][m->ocol] = m->piece;
-    if (m->castle) {
-        board[m->drow][m->dcol] = u'.';
-        // White to move here means Black castled.
-        const char16_t rook = wturn ? u'R' : u'r';
-        if (m->dcol == 4) {
-            board[m->drow][2] = rook;
-            board[m->drow][5] = u'.';
-        } else {
-            board[m->drow][9] = rook;
-            board[m->drow][7] = u'.';
-        }
-    } else if (m->enpassant) {
-        board[m->drow][m->dcol] = u'.';
-        board[m->orow][m->dcol] = m->capture;
-    } else {
-        board[m->drow][m->dcol] = m->capture;
-    }
+    // White to move here means Black made the move.
+    liftFromBoard(m, !wturn);
     wturn = !wturn;
     --movenr;
     wthreats = oldwthreats[movenr];

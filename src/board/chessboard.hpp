@@ -99,7 +99,9 @@ class Chessboard {
     void addThreats2(int row, int col, std::int32_t (*map)[12], int dRow, int dCol);
     void updateMaterial(const Move* m, int sign);
     int rebuildMode(const Move* m) const;
-    void placeOnBoard(const Move* m);
+    // The move's change of the squares alone, and its reverse.
+    void placeOnBoard(const Move* m, bool whiteMoves);
+    void liftFromBoard(const Move* m, bool whiteMoved);
     void updateCastlingRights(const Move* m);
     void updateKeys(const Move* m);
 

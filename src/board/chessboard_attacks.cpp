@@ -2,17 +2,9 @@
 #include <cstring>
 
 #include "board/chessboard.hpp"
+#include "board/directions.hpp"
 
-namespace {
-
-constexpr int kKnightSteps[8][2] = {{2, -1},  {2, 1},  {1, -2},  {1, 2},
-                                    {-2, -1}, {-2, 1}, {-1, -2}, {-1, 2}};
-constexpr int kKingSteps[8][2] = {{1, 0},  {1, 1},  {1, -1},  {0, 1},
-                                  {0, -1}, {-1, 0}, {-1, -1}, {-1, 1}};
-constexpr int kRookRays[4][2] = {{1, 0}, {-1, 0}, {0, -1}, {0, 1}};
-constexpr int kBishopRays[4][2] = {{1, -1}, {1, 1}, {-1, -1}, {-1, 1}};
-
-}  // namespace
+using namespace directions;
 
 void Chessboard::findThreats(int rebuildMode) {
     wthreats = oldwthreats[movenr];

@@ -78,25 +78,7 @@ bool Chessboard::checkAfterMove(Move* m) {
     }
 
     // The trial: the move on the board alone.
-    board[m->orow][m->ocol] = u'.';
-    if (m->castle) {
-        board[m->drow][m->dcol] = m->piece;
-        const char16_t rook = wturn ? u'r' : u'R';
-        if (m->dcol == 4) {
-            board[m->drow][2] = u'.';
-            board[m->drow][5] = rook;
-        } else {
-            board[m->drow][9] = u'.';
-            board[m->drow][7] = rook;
-        }
-    } else if (m->promote) {
-        board[m->drow][m->dcol] = m->promotion;
-    } else if (m->enpassant) {
-        board[m->drow][m->dcol] = m->piece;
-        board[m->orow][m->dcol] = u'.';
-    } else {
-        board[m->drow][m->dcol] = m->piece;
-    }
+    placeOnBoard(m, wturn);
     bool attacked;
     if (wturn) {
         attacked = isThreatenedByBQ(kr, kc, 1, 1) || isThreatenedByBQ(kr, kc, 1, -1) ||
@@ -113,25 +95,7 @@ bool Chessboard::checkAfterMove(Move* m) {
     return attacked;
 }
 
-void Chessboard::unTryMove(const Move* m) {
-    board[m->orow][m->ocol] = m->piece;
-    if (m->castle) {
-        board[m->drow][m->dcol] = u'.';
-        const char16_t rook = wturn ? u'r' : u'R';
-        if (m->dcol == 4) {
-            board[m->drow][2] = rook;
-            board[m->drow][5] = u'.';
-        } else {
-            board[m->drow][9] = rook;
-            board[m->drow][7] = u'.';
-        }
-    } else if (m->enpassant) {
-        board[m->drow][m->dcol] = u'.';
-        board[m->orow][m->dcol] = m->capture;
-    } else {
-        board[m->drow][m->dcol] = m->capture;
-    }
-}
+void Chessboard::unTryMove(const Move* m) { liftFromBoard(m, wturn); }
 
 namespace {
 

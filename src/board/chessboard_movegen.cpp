@@ -3,17 +3,9 @@
 #include <stdexcept>
 
 #include "board/chessboard.hpp"
+#include "board/directions.hpp"
 
-namespace {
-
-constexpr int kRookRays[4][2] = {{1, 0}, {-1, 0}, {0, -1}, {0, 1}};
-constexpr int kBishopRays[4][2] = {{1, -1}, {1, 1}, {-1, -1}, {-1, 1}};
-constexpr int kKnightSteps[8][2] = {{2, -1},  {2, 1},  {1, -2},  {1, 2},
-                                    {-2, -1}, {-2, 1}, {-1, -2}, {-1, 2}};
-constexpr int kKingSteps[8][2] = {{1, 0},  {1, 1},  {1, -1},  {0, 1},
-                                  {0, -1}, {-1, 0}, {-1, -1}, {-1, 1}};
-
-}  // namespace
+using namespace directions;
 
 template <typename Emit>
 void Chessboard::generateCandidates(Emit&& emitMove) {

@@ -2,16 +2,13 @@
 // with a stand pat, so that a leaf's score does not overlook a pending exchange.
 #include <span>
 
+#include "board/directions.hpp"
 #include "engine/vog.hpp"
+
+using namespace directions;
 
 namespace {
 
-constexpr int kKnightSteps[8][2] = {{2, -1}, {2, 1}, {1, -2}, {1, 2},
-                                    {-2, -1}, {-2, 1}, {-1, -2}, {-1, 2}};
-constexpr int kKingSteps[8][2] = {{1, 0}, {1, 1}, {1, -1}, {0, 1},
-                                  {0, -1}, {-1, 0}, {-1, -1}, {-1, 1}};
-constexpr int kRookRays[4][2] = {{1, 0}, {-1, 0}, {0, -1}, {0, 1}};
-constexpr int kBishopRays[4][2] = {{1, -1}, {1, 1}, {-1, -1}, {-1, 1}};
 
 bool isPieceLetter(char16_t c) {
     switch (c) {

@@ -8,14 +8,15 @@
 #include <span>
 #include <string>
 
+#include "board/directions.hpp"
 #include "engine/vog.hpp"
+
+using namespace directions;
 
 namespace {
 
 constexpr float MAX = std::numeric_limits<float>::max();
 
-constexpr int kKingSteps[8][2] = {{1, 0}, {1, 1}, {1, -1}, {0, 1},
-                                  {0, -1}, {-1, 0}, {-1, -1}, {-1, 1}};
 
 }  // namespace
 
