@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
@@ -235,6 +236,24 @@ TEST(MoveFiles, AllTenFilesLoadSilently) {
     ASSERT_NE(knight, nullptr);
     EXPECT_EQ(knight->piece, u'n');
     EXPECT_EQ(knight, table->getMove(2, 8, 4, 7, u'n', u'.'));
+}
+
+TEST(MoveFiles, RecordsInAnotherOrderLoadTheSame) {
+    WorkFolder folder;
+    std::vector<std::deque<Move>> files;
+    for (const FileSpec& file : kFiles) {
+        std::deque<Move>& records = files.emplace_back(recordsOf(file.piece));
+        std::vector<const Move*> items = itemsOf(records, records.size());
+        std::reverse(items.begin(), items.end());
+        folder.write(file.name, streamOf(items));
+    }
+    std::unique_ptr<MoveTable> table;
+    const Printed printed = buildTable(table);
+    EXPECT_EQ(printed.out, "");
+    EXPECT_EQ(printed.err, "");
+    for (const FileSpec& file : kFiles) {
+        EXPECT_EQ(loadedRecords(*table, file.piece), file.records) << file.name;
+    }
 }
 
 TEST(MoveFiles, MissingQueenFileIsReportedAndTheOthersLoad) {
