@@ -179,7 +179,7 @@ class Evaluation final {
     static float positionalTerm(float v, float phaseFactor);
     // A White-view score turned to the side to move, cut toward zero to hundredths.
     static float hundredths(float whiteView, bool whiteToMove);
-    // 1 when a file count a holds a pawn, used as min(count, 1).
+    // The smaller of a and b; min(count, 1) tells whether a file holds a pawn.
     static int min(int a, int b) { return a < b ? a : b; }
 
     inline static Chessboard* cb = nullptr;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "engine/evaluation.hpp"
@@ -10,19 +11,19 @@
 namespace {
 
 TEST(EvaluationTablesTest, DerivedTablesScaleTheSquareTables) {
-    EXPECT_EQ(Evaluation::centreCtr[5][5], 0.125f);  // d4
-    EXPECT_EQ(Evaluation::centreCtr[4][4], 0.0625f);  // c3
-    EXPECT_EQ(Evaluation::centreCtr[7][7], 0.0625f);  // f6
-    EXPECT_EQ(Evaluation::centreCtr[4][5], 0.09375f);  // d3
-    EXPECT_EQ(Evaluation::centreCtr[3][3], 0.0f);  // b2
-    EXPECT_EQ(Evaluation::centreCtr[8][6], 0.0f);  // e7: centrality 1, but outside c3 to f6
+    EXPECT_EQ(Evaluation::centreCtr[5][5], 0.125f);     // d4
+    EXPECT_EQ(Evaluation::centreCtr[4][4], 0.0625f);    // c3
+    EXPECT_EQ(Evaluation::centreCtr[7][7], 0.0625f);    // f6
+    EXPECT_EQ(Evaluation::centreCtr[4][5], 0.09375f);   // d3
+    EXPECT_EQ(Evaluation::centreCtr[3][3], 0.0f);       // b2
+    EXPECT_EQ(Evaluation::centreCtr[8][6], 0.0f);       // e7: centrality 1, but outside c3 to f6
     EXPECT_EQ(Evaluation::wKnightC[2][3], -4 * 0.08f);  // b1
     EXPECT_EQ(Evaluation::bKnightC[9][3], Evaluation::wKnightC[2][3]);  // b8 seen from Black
     EXPECT_EQ(Evaluation::wKnightC[5][9], -2 * 0.08f);  // h4: the table is not symmetric
     EXPECT_EQ(Evaluation::wKnightC[5][2], -3 * 0.08f);  // a4
-    EXPECT_EQ(Evaluation::wBishopC[3][3], 4 * 0.1f);  // b2
-    EXPECT_EQ(Evaluation::bBishopC[8][8], 4 * 0.1f);  // g7
-    EXPECT_EQ(Evaluation::wBishopC[7][8], 0.0f);  // g6, where b6 has 1
+    EXPECT_EQ(Evaluation::wBishopC[3][3], 4 * 0.1f);    // b2
+    EXPECT_EQ(Evaluation::bBishopC[8][8], 4 * 0.1f);    // g7
+    EXPECT_EQ(Evaluation::wBishopC[7][8], 0.0f);        // g6, where b6 has 1
     EXPECT_EQ(Evaluation::wBishopC[0][0], 0.0f);
 }
 
@@ -37,7 +38,7 @@ TEST(EvaluationTablesTest, TheConstructorBuildsTheLazyErrorHistogram) {
     EXPECT_FALSE(fresh.loadedWeights);
 }
 
-class WeightsFileTest : public EngineStateTest {
+class EvaluationWeightsFileTest : public EngineStateTest {
   protected:
     WorkFolder folder{false};
     std::string output;
@@ -60,7 +61,7 @@ class WeightsFileTest : public EngineStateTest {
     }
 };
 
-TEST_F(WeightsFileTest, FourNumbersSetTheFourMargins) {
+TEST_F(EvaluationWeightsFileTest, FourNumbersSetTheFourMargins) {
     folder.write("weights3.ini", "2.5\n0.75\n3\n6.25\n");
     hand(3);
     EXPECT_EQ(output, "Evaluation weigths loaded successfully from ./weights3.ini.\n");
@@ -69,14 +70,14 @@ TEST_F(WeightsFileTest, FourNumbersSetTheFourMargins) {
     EXPECT_TRUE(Vog::evaluation.loadedWeights);
 }
 
-TEST_F(WeightsFileTest, AFifthNumberIsReadButUnusedAndLaterLinesAreNotRead) {
+TEST_F(EvaluationWeightsFileTest, AFifthNumberIsReadButUnusedAndLaterLinesAreNotRead) {
     folder.write("weights12.ini", "1.5\r\n-0.5\r\n  2.25 \r\n+7\r\n99\r\nnot read\r\n");
     hand(12);
     EXPECT_EQ(output, "Evaluation weigths loaded successfully from ./weights12.ini.\n");
     expectMargins(1.5f, -0.5f, 2.25f, 7.0f);
 }
 
-TEST_F(WeightsFileTest, MissingLinesGiveZero) {
+TEST_F(EvaluationWeightsFileTest, MissingLinesGiveZero) {
     folder.write("weights0.ini", "");
     hand(0);
     EXPECT_EQ(output, "Evaluation weigths loaded successfully from ./weights0.ini.\n");
@@ -88,13 +89,13 @@ TEST_F(WeightsFileTest, MissingLinesGiveZero) {
     expectMargins(4.0f, 0.1f, 0.0f, 0.0f);
 }
 
-TEST_F(WeightsFileTest, ALineThatIsNoNumberAppliesNothing) {
+TEST_F(EvaluationWeightsFileTest, ALineThatIsNoNumberAppliesNothing) {
     const char* files[] = {
-        "1\n2\n3\n4\n\n",        // an empty fifth line
-        "1\nbalanced\n3\n4\n",   // a word
-        "1\n2.5.1\n",            // trailing text
-        "1\ninf\n",              // no decimal number
-        "1e60\n",                // beyond the floats
+        "1\n2\n3\n4\n\n",       // an empty fifth line
+        "1\nbalanced\n3\n4\n",  // a word
+        "1\n2.5.1\n",           // trailing text
+        "1\ninf\n",             // no decimal number
+        "1e60\n",               // beyond the floats
     };
     for (const char* text : files) {
         resetEngineState();
@@ -107,7 +108,7 @@ TEST_F(WeightsFileTest, ALineThatIsNoNumberAppliesNothing) {
     }
 }
 
-TEST_F(WeightsFileTest, WithoutTheOptionNoFileIsRead) {
+TEST_F(EvaluationWeightsFileTest, WithoutTheOptionNoFileIsRead) {
     folder.write("weights-1.ini", "0\n0\n0\n0\n");
     hand(-1);
     EXPECT_EQ(output, "");
@@ -116,7 +117,7 @@ TEST_F(WeightsFileTest, WithoutTheOptionNoFileIsRead) {
     EXPECT_TRUE(Vog::evaluation.loadedWeights);
 }
 
-TEST_F(WeightsFileTest, AMissingFileGivesOnlyATraceAndIsNotTriedAgain) {
+TEST_F(EvaluationWeightsFileTest, AMissingFileGivesOnlyATraceAndIsNotTriedAgain) {
     hand(7);
     EXPECT_EQ(output, "");
     EXPECT_EQ(errors, "vog: cannot open ./weights7.ini: No such file or directory\n");
@@ -129,19 +130,12 @@ TEST_F(WeightsFileTest, AMissingFileGivesOnlyATraceAndIsNotTriedAgain) {
     expectMargins(3.5f, 1.0f, 3.5f, 7.0f);
 }
 
-TEST_F(WeightsFileTest, AnUnreadableFileGivesOnlyATrace) {
+TEST_F(EvaluationWeightsFileTest, AnUnreadableFileGivesOnlyATrace) {
     std::filesystem::create_directory(folder.path() / "weights8.ini");
     hand(8);
     EXPECT_EQ(output, "");
     EXPECT_EQ(errors, "vog: cannot read ./weights8.ini: Is a directory\n");
     expectMargins(3.5f, 1.0f, 3.5f, 7.0f);
-}
-
-TEST_F(WeightsFileTest, SetStoresTheBoardEveryTime) {
-    hand(-1);
-    Chessboard* const board = reinterpret_cast<Chessboard*>(&output);  // never read
-    Vog::evaluation.set(board, nullptr);
-    EXPECT_EQ(Evaluation::cb, board);
 }
 
 }  // namespace

@@ -139,7 +139,9 @@ const PawnCase kPawnCases[] = {
     {"EdgeFilesAreNeverIsolated", "4k3/p6p/8/8/8/8/P6P/4K3 w - - 0 1", false, 1.0f, 0.0f},
 };
 
-std::string caseName(const testing::TestParamInfo<PawnCase>& c) { return c.param.name; }
+std::string caseName(const testing::TestParamInfo<PawnCase>& c) {
+    return c.param.name;
+}
 
 INSTANTIATE_TEST_SUITE_P(PawnStructure, PawnTermTest, testing::ValuesIn(kPawnCases), caseName);
 
