@@ -11,8 +11,28 @@ namespace {
 
 constexpr float MAX = std::numeric_limits<float>::max();
 
-// 32-bit two's complement result of a wider intermediate.
-std::int32_t wrap32(std::int64_t value) { return static_cast<std::int32_t>(value); }
+// The clock arithmetic wraps in 32 bits, whatever values the front end hands over.
+std::int32_t plus32(std::int32_t a, std::int32_t b) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+}
+std::int32_t minus32(std::int32_t a, std::int32_t b) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
+}
+std::int32_t times32(std::int32_t a, std::int32_t b) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) * static_cast<std::uint32_t>(b));
+}
+// Sign of the dividend; a divisor of -1 leaves no remainder (and cannot overflow).
+std::int32_t remainder32(std::int32_t a, std::int32_t b) {
+    return b == -1 ? 0 : a % b;
+}
+
+// A book share truncated to an integer; a crafted book can make it reach 2^31, which no
+// 32-bit integer holds.
+std::int32_t truncatedShare(float share) {
+    if (!(share > -2147483648.0f)) return share < 0.0f ? INT_MIN : 0;
+    if (share >= 2147483648.0f) return INT_MAX;
+    return static_cast<std::int32_t>(share);
+}
 
 }  // namespace
 
@@ -58,8 +78,8 @@ void Vog::run() {
 }
 
 std::int32_t Vog::timeBudget() {
-    const std::int64_t A = vogsTime, O = oppTime, M = time_moves, B = time_base, I = time_inc;
-    const std::int64_t N = cb->movenr;
+    const std::int32_t A = vogsTime, O = oppTime, M = time_moves, B = time_base, I = time_inc;
+    const std::int32_t N = cb->movenr;
     const float P = poseval;
     const float S = cb->whiteMaterial + cb->blackMaterial;
 
@@ -74,23 +94,24 @@ std::int32_t Vog::timeBudget() {
     }
     if (O > 20000 && S < 14.0f) contempt = 0.5f * contemptBase;
 
+    // Every divisor below is positive, so no division overflows.
     std::int32_t t;
     if (M > 0) {
-        const std::int64_t plies = cb->wturn ? N : N - 1;
-        const std::int64_t m = wrap32(M + 1 - ((plies % (2 * M)) >> 1));
-        t = wrap32(std::max(B, A) / M + wrap32(A - wrap32(m * (B / M))) / std::max<std::int64_t>(m, 2));
+        const std::int32_t plies = cb->wturn ? N : N - 1;
+        const std::int32_t m = minus32(plus32(M, 1), remainder32(plies, times32(2, M)) >> 1);
+        t = plus32(std::max(B, A) / M, minus32(A, times32(m, B / M)) / std::max(m, 2));
     } else if (N <= 19) {
-        t = wrap32(A / 60);
+        t = A / 60;
     } else if (N <= 29) {
-        t = wrap32(A / 50);
+        t = A / 50;
     } else if (N <= 39) {
-        t = wrap32(A / 40);
+        t = A / 40;
     } else {
-        t = wrap32(A / 35);
+        t = A / 35;
     }
-    if (I > 0 && A > I + 20000) t = wrap32(t + (I / 3) * 2);
+    if (I > 0 && A > plus32(I, 20000)) t = plus32(t, (I / 3) * 2);
     if (I == 0 && O <= 9999 && !(P >= -5.0f)) t >>= 2;
-    if (A - O > 0 && O > 60000) t = wrap32(t + (A - O) / 12);
+    if (minus32(A, O) > 0 && O > 60000) t = plus32(t, minus32(A, O) / 12);
     return t;
 }
 
@@ -134,6 +155,11 @@ Move* Vog::getMove(Chessboard* board, int depthLimit, std::int32_t maxTime) {
     setThinkingLine("");
 
     const std::vector<Move*> rootMoves = board->legalMoves();
+    // computers_move outlives its search: when no root move of this one raised alpha (every
+    // move loses to mate, or the depth limit is below 2) it is still the last position's.
+    auto isRootMove = [&rootMoves](const Move* m) {
+        return std::find(rootMoves.begin(), rootMoves.end(), m) != rootMoves.end();
+    };
     if (rootMoves.empty()) {
         // Mate or stalemate: there is nothing to publish.
         bookmove = false;
@@ -150,8 +176,8 @@ Move* Vog::getMove(Chessboard* board, int depthLimit, std::int32_t maxTime) {
             poseval = 0.0f;
             done = true;
             if (postThinking) {
-                std::cout << "1 1 1 1 " << m->toString() << " ("
-                          << static_cast<int>(m->score) << "%)" << std::endl;
+                std::cout << "1 1 1 1 " << m->toString() << " (" << truncatedShare(m->score) << "%)"
+                          << std::endl;
             }
             return m;
         }
@@ -178,20 +204,19 @@ Move* Vog::getMove(Chessboard* board, int depthLimit, std::int32_t maxTime) {
         const float r = abe(i, -MAX, MAX, i, 0.0f, false, false, false);
         if (alphagood) poseval = r;
 
-        std::string line = std::to_string(i) + " " + std::to_string(displayScore(poseval)) +
-                           " " + std::to_string(timer.elapsed() / 10) + " " +
+        std::string line = std::to_string(i) + " " + std::to_string(displayScore(poseval)) + " " +
+                           std::to_string(timer.elapsed() / 10) + " " +
                            std::to_string(nodeCount()) + " ";
         appendPrincipalVariation(line, i);
         setThinkingLine(line);
         if (postThinking) std::cout << line << " h=" << hashUsage() << "%" << std::endl;
 
         if (stop) break;
-        if (computers_move == nullptr) computers_move = rootMoves.front();
+        if (!isRootMove(computers_move)) computers_move = rootMoves.front();
         publishedCopy = Move(computers_move->orow, computers_move->ocol, computers_move->drow,
-                             computers_move->dcol, computers_move->piece,
-                             computers_move->capture, computers_move->promotion,
-                             computers_move->enpassant, computers_move->promote,
-                             computers_move->castle);
+                             computers_move->dcol, computers_move->piece, computers_move->capture,
+                             computers_move->promotion, computers_move->enpassant,
+                             computers_move->promote, computers_move->castle);
         if (computers_move->check) publishedCopy.setCheck();
         bestSoFar = &publishedCopy;
         if (poseval == MAX || poseval == -MAX) {
@@ -201,7 +226,7 @@ Move* Vog::getMove(Chessboard* board, int depthLimit, std::int32_t maxTime) {
         if (timer.elapsed() > maxTime && i > 2) break;
     }
 
-    if (computers_move == nullptr) computers_move = rootMoves.front();
+    if (!isRootMove(computers_move)) computers_move = rootMoves.front();
     bestSoFar = computers_move;
     done = true;
     return computers_move;
@@ -220,5 +245,6 @@ void Vog::appendPrincipalVariation(std::string& line, int depth) {
         b.doMove(entry->move);
         ++made;
     }
-    for (; made > 0; --made) b.undoMove();
+    for (; made > 0; --made)
+        b.undoMove();
 }

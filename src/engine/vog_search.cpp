@@ -17,6 +17,13 @@ namespace {
 
 constexpr float MAX = std::numeric_limits<float>::max();
 
+// Only the search thread writes the node counters; other threads merely read them for
+// display, so a relaxed load and store count without a locked instruction. The count wraps
+// like a 32-bit integer.
+void countNode(std::atomic<std::int32_t>& counter) {
+    const auto count = static_cast<std::uint32_t>(counter.load(std::memory_order_relaxed));
+    counter.store(static_cast<std::int32_t>(count + 1u), std::memory_order_relaxed);
+}
 
 }  // namespace
 
@@ -43,10 +50,10 @@ bool Vog::escapesAtHorizon(Move** row) {
 }
 
 std::string Vog::progressLine(float score, Move* m, int place, int count) {
-    std::string text = std::to_string(comdepth) + " " + std::to_string(displayScore(score)) +
-                       " " + std::to_string(timer.elapsed() / 10) + " " +
-                       std::to_string(nodeCount()) + " " + moveTextWithoutBlanks(*m) + "   (" +
-                       std::to_string(place) + "/" + std::to_string(count) + ")";
+    std::string text = std::to_string(comdepth) + " " + std::to_string(displayScore(score)) + " " +
+                       std::to_string(timer.elapsed() / 10) + " " + std::to_string(nodeCount()) +
+                       " " + moveTextWithoutBlanks(*m) + "   (" + std::to_string(place) + "/" +
+                       std::to_string(count) + ")";
     return text;
 }
 
@@ -55,7 +62,7 @@ float Vog::abe(int depth, float alpha, float beta, int searchLevel, float castle
     Chessboard& b = *cb;
     const bool inCheck =
         b.bthreats[b.wkingrow][b.wkingcol] > 0 || b.wthreats[b.bkingrow][b.bkingcol] > 0;
-    ++nodes;
+    countNode(nodes);
     const int ply = comdepth - searchLevel;
     const bool root = searchLevel == comdepth;
     Move* const led = currmove;
@@ -76,8 +83,8 @@ float Vog::abe(int depth, float alpha, float beta, int searchLevel, float castle
             extended = true;
         } else if (led != nullptr && led->capture != u'.' && b.movelist.size() >= 2) {
             const Move* before = b.movelist[b.movelist.size() - 2];
-            if (before->capture != u'.' && before->drow == led->drow &&
-                before->dcol == led->dcol && pieceVal(before->capture) == pieceVal(led->capture)) {
+            if (before->capture != u'.' && before->drow == led->drow && before->dcol == led->dcol &&
+                pieceVal(before->capture) == pieceVal(led->capture)) {
                 const std::int32_t(*recapturers)[12] = b.wturn ? b.bthreats : b.wthreats;
                 if (recapturers[led->drow][led->dcol] == 0 ||
                     pieceVal(led->capture) >= pieceVal(led->piece)) {
@@ -92,26 +99,25 @@ float Vog::abe(int depth, float alpha, float beta, int searchLevel, float castle
         depth = 1;
     }
 
+    const std::int64_t key = b.getHashKey();
+    const HashValue* entry = nullptr;  // this position's entry in the main table, if any
     int storedStatus = -1;
     if (!root) {
         hashStatus = -1;
-        if (const HashValue* entry = htable64->get(b.getHashKey());
-            entry != nullptr && depth <= entry->depth) {
-            float candidate = 9999.0f;
-            bool found = true;
+        entry = htable64->get(key);
+        if (entry != nullptr && depth <= entry->depth) {
+            float candidate = 9999.0f;  // stands for no result
             if (entry->nodetype == 0) {
                 candidate = entry->score;
             } else if (entry->nodetype == 1 && alpha >= entry->score) {
                 candidate = alpha;
             } else if (entry->nodetype == 2 && beta <= entry->score) {
                 candidate = beta;
-            } else {
-                found = false;
             }
-            if (found) {
-                if (candidate != 9999.0f) return candidate;
-                hashStatus = entry->nodetype;
-            }
+            if (candidate != 9999.0f) return candidate;
+            // An entry deep enough that gives no result still tells the late-move rule
+            // what kind of node this is.
+            hashStatus = entry->nodetype;
         }
         storedStatus = hashStatus;
         if (ply > 79) return evaluation.evaluation(alpha, beta);
@@ -133,15 +139,17 @@ float Vog::abe(int depth, float alpha, float beta, int searchLevel, float castle
     const float matDiff = ownMaterial - (b.wturn ? b.blackMaterial : b.whiteMaterial);
 
     // Null move: let the opponent move twice; if that still fails high, so will this node.
+    bool triedNull = false;
     if (conf->useNullMove && !afterNull && led != nullptr && led->capture == u'.' && !inCheck &&
-        !parentInCheck && ply >= 2 && static_cast<double>(matDiff) + 2.0 > static_cast<double>(beta) &&
-        ownMaterial > 11.0f) {
+        !parentInCheck && ply >= 2 &&
+        static_cast<double>(matDiff) + 2.0 > static_cast<double>(beta) && ownMaterial > 11.0f) {
+        triedNull = true;
         const std::uint64_t saved = b.hashKey[b.movenr - 1];
         b.wturn = !b.wturn;
         b.hashKey[b.movenr - 1] = static_cast<std::uint64_t>(Hashtable64::hashKey(b, b.wturn));
         const int reduced = (useAdaptiveNMP && depth > 5) ? depth - 4 : depth - 3;
-        const float v = -abe(reduced, -beta, -beta + 0.001f, searchLevel - 1, castle, false,
-                             true, true);
+        const float v =
+            -abe(reduced, -beta, -beta + 0.001f, searchLevel - 1, castle, false, true, true);
         b.hashKey[b.movenr - 1] = saved;
         b.wturn = !b.wturn;
         if (v >= beta) {
@@ -154,7 +162,10 @@ float Vog::abe(int depth, float alpha, float beta, int searchLevel, float castle
     const std::span<Move*> row(list, kMovesPerPly);
     int n = 0;
     bool onlyStored = false;
-    const HashValue* entry = htable64->get(b.getHashKey());
+    // An entry is updated in place and stays until the table is cleared, so the probe's is
+    // still this position's; only where there was none can the null-move search have stored
+    // one since, through a transposition.
+    if (entry == nullptr && (root || triedNull)) entry = htable64->get(key);
     const bool usable = entry != nullptr && entry->move != nullptr && b.isLegalMove(entry->move);
     if (usable && !inCheck) {
         list[n++] = entry->move;
@@ -173,7 +184,8 @@ float Vog::abe(int depth, float alpha, float beta, int searchLevel, float castle
         }
     }
     if (!usable && n == 1 && searchLevel > -2 * comdepth) ++depth;
-    for (int j = 0; j < n; ++j) listChecks[j] = list[j]->check;
+    for (int j = 0; j < n; ++j)
+        listChecks[j] = list[j]->check;
 
     bool noCastle = !b.wcastleshort && !b.wcastlelong && !b.bcastleshort && !b.bcastlelong;
     bool alphaRaised = false;
@@ -219,10 +231,10 @@ float Vog::abe(int depth, float alpha, float beta, int searchLevel, float castle
                 if (alpha < v && v < beta) {
                     v = -abe(depth - 1, -beta, -alpha, child, castle, inCheck, nullSubtree, false);
                 }
-            } else if (conf->useLMR && !alphaRaised && i >= 5 && depth >= 4 &&
-                       m->capture == u'.' && !inCheck && !parentInCheck && !m->promote &&
-                       !listChecks[i] && history->get(m, ply) < 0.75f && alpha > -MAX &&
-                       storedStatus != 0 && storedStatus != 2) {
+            } else if (conf->useLMR && !alphaRaised && i >= 5 && depth >= 4 && m->capture == u'.' &&
+                       !inCheck && !parentInCheck && !m->promote && !listChecks[i] &&
+                       history->get(m, ply) < 0.75f && alpha > -MAX && storedStatus != 0 &&
+                       storedStatus != 2) {
                 v = -abe(depth - 2, -beta, -alpha, child, castle, inCheck, nullSubtree, false);
                 if (v > alpha) {
                     v = -abe(depth - 1, -beta, -alpha, child, castle, inCheck, nullSubtree, false);
@@ -234,7 +246,8 @@ float Vog::abe(int depth, float alpha, float beta, int searchLevel, float castle
             b.undoMove();
 
             // Out of time: unwind to the root, keeping what the root has finished.
-            if (nodes % 1024 == 0 && timer.elapsed() > maximumTime) {
+            if (nodes.load(std::memory_order_relaxed) % 1024 == 0 &&
+                timer.elapsed() > maximumTime) {
                 if (root) {
                     if (i > 0) {
                         storeHash(alpha, depth, bestMove, alphaRaised ? 0 : 1, secondBest,
@@ -281,7 +294,8 @@ float Vog::abe(int depth, float alpha, float beta, int searchLevel, float castle
         if (onlyStored && i == n - 1) {
             n = b.legalMoves(row);
             templistSort(list, searchLevel, depth, n);
-            for (int j = 0; j < n; ++j) listChecks[j] = list[j]->check;
+            for (int j = 0; j < n; ++j)
+                listChecks[j] = list[j]->check;
             onlyStored = false;
         }
     }
