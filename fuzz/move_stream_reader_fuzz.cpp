@@ -17,6 +17,7 @@
 
 #include "board/move_stream_reader.hpp"
 #include "board/move_stream_writer.hpp"
+#include "support/move_streams.hpp"
 
 namespace {
 
@@ -24,20 +25,7 @@ void require(bool condition) {
     if (!condition) std::abort();
 }
 
-// The stream that the writer makes of the same items: records by identity, nulls as nulls.
-std::string reencode(const std::vector<const Move*>& items) {
-    std::ostringstream out;
-    MoveStreamWriter writer(out);
-    for (const Move* item : items) {
-        if (item == nullptr) {
-            writer.writeNull();
-        } else {
-            writer.write(*item);
-        }
-    }
-    writer.close();
-    return out.str();
-}
+
 
 bool sameFields(const Move& a, const Move& b) {
     return a.orow == b.orow && a.ocol == b.ocol && a.drow == b.drow && a.dcol == b.dcol &&
@@ -98,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(store.empty());  // the header failed
         return 0;
     }
-    const std::string stream = reencode(items);
+    const std::string stream = streamOf(items);
     require(stream.size() == static_cast<std::size_t>(consumed));
     requireSameItems(stream, items);
     return 0;

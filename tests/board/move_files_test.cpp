@@ -20,6 +20,7 @@
 #include "board/move_stream_reader.hpp"
 #include "board/move_stream_writer.hpp"
 #include "board/move_table.hpp"
+#include "support/move_streams.hpp"
 #include "support/work_folder.hpp"
 
 namespace {
@@ -106,21 +107,6 @@ std::deque<Move> recordsOf(char16_t piece) {
         records.emplace_back(orow, ocol, drow, dcol, piece, capture, u' ', false, false, false);
     }
     return records;
-}
-
-// A stream of the given items (nullptr is the null marker) as file content.
-std::string streamOf(const std::vector<const Move*>& items) {
-    std::ostringstream out;
-    MoveStreamWriter writer(out);
-    for (const Move* item : items) {
-        if (item == nullptr) {
-            writer.writeNull();
-        } else {
-            writer.write(*item);
-        }
-    }
-    writer.close();
-    return out.str();
 }
 
 std::vector<const Move*> itemsOf(const std::deque<Move>& records, std::size_t count) {

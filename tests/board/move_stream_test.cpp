@@ -13,6 +13,7 @@
 #include "board/move_stream.hpp"
 #include "board/move_stream_reader.hpp"
 #include "board/move_stream_writer.hpp"
+#include "support/move_streams.hpp"
 
 namespace {
 
@@ -93,19 +94,7 @@ Bytes reference(std::uint32_t handle) {
 }
 
 // A writer's stream of the given items; nullptr writes the null marker.
-Bytes writeItems(const std::vector<const Move*>& items) {
-    std::ostringstream out;
-    MoveStreamWriter writer(out);
-    for (const Move* item : items) {
-        if (item == nullptr) {
-            writer.writeNull();
-        } else {
-            writer.write(*item);
-        }
-    }
-    writer.close();
-    return bytesOf(out.str());
-}
+Bytes writeItems(const std::vector<const Move*>& items) { return bytesOf(streamOf(items)); }
 
 void expectSameFields(const Move& expected, const Move& actual) {
     EXPECT_EQ(expected.orow, actual.orow);

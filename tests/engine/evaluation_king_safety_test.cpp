@@ -9,21 +9,11 @@
 #include "support/board_setup.hpp"
 #include "support/engine_state.hpp"
 #include "support/work_folder.hpp"
+#include "evaluation_fixture.hpp"
 
 namespace {
 
-class EvaluationKingSafetyTest : public EngineStateTest {
-  protected:
-    WorkFolder folder;
-    Chessboard board;
-
-    // FEN writes White in upper case.
-    void setUp(const std::string& fen) {
-        BoardSetup::fromFen(board, fen);
-        Vog::evaluation.set(&board, nullptr);
-        PawnStructure::update(board);
-    }
-};
+using EvaluationKingSafetyTest = EvaluationFixture;
 
 struct KingCase {
     const char* name;

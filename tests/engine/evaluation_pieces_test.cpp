@@ -9,20 +9,12 @@
 #include "support/board_setup.hpp"
 #include "support/engine_state.hpp"
 #include "support/work_folder.hpp"
+#include "evaluation_fixture.hpp"
 
 namespace {
 
-class EvaluationPiecesTest : public EngineStateTest {
+class EvaluationPiecesTest : public EvaluationFixture {
   protected:
-    WorkFolder folder;
-    Chessboard board;
-
-    // FEN writes White in upper case.
-    void setUp(const std::string& fen) {
-        BoardSetup::fromFen(board, fen);
-        Vog::evaluation.set(&board, nullptr);
-        PawnStructure::update(board);
-    }
 
     Evaluation::SquareScan scan(bool isEndgame = false) {
         Evaluation::attackMajorities = 0;
