@@ -204,8 +204,9 @@ bool WBVog::handle(const std::string& line) {
 }
 
 void WBVog::opponentMove() {
+    moveRefused = false;
     if (!parse_move(cmd)) {
-        say("wrong move or unknown command: " + tokens(cmd)[0]);
+        if (!moveRefused) say("wrong move or unknown command: " + tokens(cmd)[0]);
         return;
     }
     swapSides();
@@ -222,13 +223,14 @@ void WBVog::engineMove(std::int64_t cap) {
     timer.restart();
     vog->set(cb.get(), 20);
     Vog::setTime(availableTime, opponentTime, moves, base, inc);
-    std::thread search = vog->startSearch();
-    while (timer.elapsed() < cap) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        if (Vog::done) break;
-    }
-    Vog::stop = true;
     try {
+        std::thread search = vog->startSearch();
+        // Polled in short slices: a finished search is taken at once, so that fast time
+        // controls do not lose a whole poll interval on every move.
+        while (timer.elapsed() < cap && !Vog::done) {
+            std::this_thread::sleep_for(kPollSlice);
+        }
+        Vog::stop = true;
         search.join();
     } catch (const std::system_error&) {
         std::cerr << "Vog had thread problems!" << std::endl;
@@ -279,6 +281,7 @@ bool WBVog::parse_move(const std::string& s) {
         }
         if (cb->roomLeft() == 0) {
             say("Illegal move (the game is too long for the board to hold it): " + s);
+            moveRefused = true;
             return false;
         }
         cb->doMove(m);

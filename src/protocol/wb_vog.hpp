@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -46,9 +47,13 @@ public:
     inline static Timer timer;
 
 private:
+    static constexpr std::chrono::milliseconds kPollSlice{5};
+
     // One input line; false ends the loop with status 0 ("quit").
     static bool handle(const std::string& line);
     static void opponentMove();
     static void engineMove(std::int64_t cap);
     static void swapSides();
+
+    inline static bool moveRefused = false;  // the last parsed move was refused for room
 };

@@ -1,0 +1,356 @@
+// The engine's start-up and its command loop, driven through pipes like a GUI drives it.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "board/chessboard.hpp"
+#include "board/hashtable64.hpp"
+#include "protocol/vog_session.hpp"
+#include "support/board_setup.hpp"
+
+namespace {
+
+using namespace vog_session;
+using Clock = std::chrono::steady_clock;
+
+class CommandLoopTest : public VogSession {
+  protected:
+    // The pawnhash line of the position after these moves from the start.
+    std::string pawnHashAfter(const std::string& moves) {
+        Chessboard board;
+        play(board, moves);
+        return "pawnhash=" + std::to_string(Hashtable64::pawnHashKey(board));
+    }
+
+    // The engine's move in the lines, checked against the mirror board and played on it.
+    void expectEngineMove(const Lines& lines, Chessboard& mirror) {
+        ASSERT_FALSE(lines.empty());
+        const std::string& last = lines.back();
+        ASSERT_EQ(last.rfind("move ", 0), 0u) << last;
+        playPrinted(mirror, last.substr(5));
+    }
+
+    // A legal move of the side on move, played on the mirror board.
+    static std::string anyMove(Chessboard& mirror) {
+        Move* m = mirror.legalMoves().front();
+        mirror.doMove(m);
+        return coordinates(*m);
+    }
+};
+
+TEST_F(CommandLoopTest, StartUpTellsWhetherTheSettingsFileCouldBeRead) {
+    struct Case {
+        const char* settings;  // null: no file
+        Lines expected;
+    };
+    const Case cases[] = {
+        {nullptr, {kSettingsMessage, kStarted}},
+        {"hashsize=1000\nuseBook=false\n", {kStarted}},
+        {"hashsize=lots\n", {kSettingsMessage, kStarted}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.settings == nullptr ? "no settings.ini" : c.settings);
+        if (c.settings != nullptr) folder.write("settings.ini", c.settings);
+        EXPECT_EQ(start(), c.expected);
+        EXPECT_EQ(say({"ping 100"}), Lines{"pong 100"});
+        EXPECT_EQ(endWith({"quit"}), 0);
+        if (c.settings == nullptr) {
+            EXPECT_NE(vog->errorText().find("settings.ini"), std::string::npos);
+        }
+        stop();
+    }
+}
+
+TEST_F(CommandLoopTest, DesktopWindowIsRefusedWithStatusOne) {
+    launch({"-gui"});
+    EXPECT_EQ(waitForEnd(), 1);
+    EXPECT_EQ(vog->unreadLines(), Lines{kSettingsMessage});
+    EXPECT_NE(vog->errorText().find("vog: the desktop window is not part of this build\n"),
+              std::string::npos)
+        << vog->errorText();
+}
+
+TEST_F(CommandLoopTest, WeightsNumberThatIsNoNumberEndsTheStartWithStatusOne) {
+    for (const char* number : {"x", "3x", "", "99999999999"}) {
+        SCOPED_TRACE(number);
+        launch({"-lw", number});
+        EXPECT_EQ(waitForEnd(), 1);
+        EXPECT_EQ(vog->unreadLines(), Lines{kSettingsMessage});
+        EXPECT_FALSE(vog->errorText().empty());
+        stop();
+    }
+}
+
+TEST_F(CommandLoopTest, WeightsFileIsReadAtTheFirstEngineMove) {
+    folder.write("weights3.ini", "3.5\n1.0\n3.5\n7.0\n0\n");
+    folder.write("weights4.ini", "3.5\nwide\n");
+    struct Case {
+        std::vector<std::string> args;
+        Lines expected;     // before the engine's move
+        const char* trace;  // expected on standard error, or null
+    };
+    const Case cases[] = {
+        {{"-lw", "3"}, {"Evaluation weigths loaded successfully from ./weights3.ini."}, nullptr},
+        {{"-lw", "4"}, {"Failed to load weights!"}, nullptr},
+        {{"-lw", "5"}, {}, "vog: cannot open ./weights5.ini"},
+        // Only "-lw" with exactly one number counts.
+        {{"-lw", "3", "4"}, {}, nullptr},
+        {{"-lw"}, {}, nullptr},
+        {{"-unknown", "3"}, {}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.size() > 1 ? c.args[0] + " " + c.args[1] : c.args[0]);
+        start(c.args);
+        Lines lines = say({"nopost", "go"});
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back().rfind("move ", 0), 0u);
+        lines.pop_back();
+        EXPECT_EQ(lines, c.expected);
+        if (c.trace != nullptr) {
+            EXPECT_NE(vog->errorText().find(c.trace), std::string::npos) << vog->errorText();
+        }
+        stop();
+    }
+}
+
+TEST_F(CommandLoopTest, ProtoverPingAndSilentCommands) {
+    start();
+    EXPECT_EQ(say({"xboard", "protover 2"}), Lines{kFeatures});
+    EXPECT_EQ(say({"protover"}), Lines{kFeatures});
+    EXPECT_EQ(say({"ping 7", "ping 8 9", "ping\t10", "  ping 11"}),
+              (Lines{"pong 7", "pong 8", "pong 10", "pong 11"}));
+    // Commands the engine takes without a word: the lines of a GUI's set-up and game.
+    EXPECT_EQ(say({"accepted ping",
+                   "accepted done",
+                   "?",
+                   "easy",
+                   "hard",
+                   "computer",
+                   "draw",
+                   "sd 4",
+                   "random",
+                   "name Someone Else",
+                   "rating 2100 1900",
+                   "post",
+                   "nopost",
+                   "level 40 5 0",
+                   "level 0 2:30 12",
+                   "time 6000",
+                   "otim 5000",
+                   "white",
+                   "black",
+                   "force",
+                   "new",
+                   "undo"}),
+              Lines{});
+}
+
+TEST_F(CommandLoopTest, CommandsWithBadArgumentsAnswerWithAnErrorLineAndGoOn) {
+    start();
+    for (const char* line : {"ping",          "ping ",        "time",
+                             "time x",        "time 1.5",     "time 99999999999",
+                             "otim",          "otim -",       "otim 12a",
+                             "level",         "level 40",     "level 40 5",
+                             "level x 5 0",   "level 40 5 y", "level 40 y 0",
+                             "level 1 :",     "level 1 5:",   "level 1 :30 0",
+                             "level 1 5:x 0", "level 1 5:30"}) {
+        SCOPED_TRACE(line);
+        const Lines lines = say({line});
+        ASSERT_EQ(lines.size(), 1u);
+        const std::string& error = lines[0];
+        EXPECT_EQ(error.rfind("Error (", 0), 0u) << error;
+        const std::string tail = std::string("): ") + line;
+        EXPECT_TRUE(error.size() > tail.size() &&
+                    error.compare(error.size() - tail.size(), tail.size(), tail) == 0)
+            << error;
+    }
+}
+
+TEST_F(CommandLoopTest, BlankLinesAreIgnored) {
+    start();
+    vog->write("\n   \n\t\n\f\n \t \r\n\r");
+    EXPECT_EQ(say({"", "ping 3"}), Lines{"pong 3"});
+}
+
+TEST_F(CommandLoopTest, QuitEndsWithStatusZero) {
+    start();
+    vog->send("quit");
+    EXPECT_EQ(waitForEnd(), 0);
+    EXPECT_EQ(vog->unreadLines(), Lines{});
+}
+
+TEST_F(CommandLoopTest, EndOfInputEndsWithStatusOne) {
+    start();
+    EXPECT_EQ(endWith({}), 1);
+    EXPECT_FALSE(vog->errorText().empty());
+}
+
+TEST_F(CommandLoopTest, LastLineWithoutLineFeedIsStillRead) {
+    start();
+    vog->write("ping 5");
+    EXPECT_EQ(endWith({}), 1);
+    EXPECT_EQ(vog->unreadLines(), Lines{"pong 5"});
+}
+
+TEST_F(CommandLoopTest, PawnHashFollowsTheMovesAndUndo) {
+    start();
+    const std::string startKey = pawnHashAfter("");
+    EXPECT_EQ(say({"phash"}), Lines{startKey});
+    EXPECT_EQ(say({"e2e4", "phash"}), (Lines{"e2e4", pawnHashAfter("e2e4")}));
+    EXPECT_EQ(say({"g8f6", "phash"}), (Lines{"g8f6", pawnHashAfter("e2e4 g8f6")}));
+    EXPECT_EQ(say({"undo", "undo", "phash"}), Lines{startKey});
+    // Nothing left to take back.
+    EXPECT_EQ(say({"undo", "phash", "e2e4"}), (Lines{startKey, "e2e4"}));
+    EXPECT_NE(startKey, pawnHashAfter("e2e4"));
+}
+
+TEST_F(CommandLoopTest, NewSendsTheServerLinesWithIcs) {
+    start({"-ics"});
+    EXPECT_EQ(say({"new"}),
+              (Lines{"tellics resume", "tellics seek 1 1 r 1800-9999",
+                     "tellics seek 3 0 r 1800-9999", "tellics seek 5 0 r 1800-9999"}));
+    EXPECT_EQ(say({"result 1-0 {White mates}"}),
+              Lines{"tellics say Thanks for playing with me! -Vog v1.08"});
+}
+
+TEST_F(CommandLoopTest, ResultLinesResetTheBoard) {
+    start();
+    const std::string startKey = pawnHashAfter("");
+    for (const char* result :
+         {"result 1-0 {Black resigns}", "RESULT", "Result 1/2-1/2 {Draw}", "result"}) {
+        SCOPED_TRACE(result);
+        EXPECT_EQ(say({"force", "d2d4", "d7d5", result, "phash"}),
+                  (Lines{"d2d4", "d7d5", startKey}));
+    }
+    // The board is back at the start, so White's first move is legal again.
+    EXPECT_EQ(say({"e2e4", "phash"}), (Lines{"e2e4", pawnHashAfter("e2e4")}));
+}
+
+TEST_F(CommandLoopTest, AfterNewTheEngineAnswersWhitesMoveAsBlack) {
+    start();
+    Chessboard mirror;
+    say({"nopost", "new"});
+    play(mirror, "e2e4");
+    Lines lines = say({"e2e4"});
+    ASSERT_EQ(lines.size(), 2u) << vog->transcript();
+    EXPECT_EQ(lines[0], "e2e4");
+    expectEngineMove(lines, mirror);
+    // The engine waits for White's next move and answers it.
+    lines = say({"d2d4"});
+    ASSERT_EQ(lines.size(), 2u) << vog->transcript();
+    play(mirror, "d2d4");
+    expectEngineMove(lines, mirror);
+}
+
+TEST_F(CommandLoopTest, NewThenGoPlaysWhiteAtOnce) {
+    start();
+    Chessboard mirror;
+    Lines lines = say({"nopost", "new", "go"});
+    ASSERT_EQ(lines.size(), 1u) << vog->transcript();
+    expectEngineMove(lines, mirror);
+    // Now Black's move is the opponent's, and the engine answers it as White.
+    const std::string text = anyMove(mirror);
+    lines = say({text});
+    ASSERT_EQ(lines.size(), 2u) << vog->transcript();
+    EXPECT_EQ(lines[0], text);
+    expectEngineMove(lines, mirror);
+}
+
+TEST_F(CommandLoopTest, ForceModePlaysBothSidesUntilGo) {
+    start();
+    Chessboard mirror;
+    say({"nopost"});
+    EXPECT_EQ(say({"force", "e2e4", "e7e5", "g1f3"}), (Lines{"e2e4", "e7e5", "g1f3"}));
+    play(mirror, "e2e4 e7e5 g1f3");
+    // go: the engine takes the side on move, Black.
+    Lines lines = say({"go"});
+    ASSERT_EQ(lines.size(), 1u) << vog->transcript();
+    expectEngineMove(lines, mirror);
+    // White's move is the opponent's now.
+    lines = say({anyMove(mirror)});
+    ASSERT_EQ(lines.size(), 2u) << vog->transcript();
+    expectEngineMove(lines, mirror);
+    // force again: the engine stops playing.
+    const std::string black = anyMove(mirror);
+    EXPECT_EQ(say({"force", black}), Lines{black});
+}
+
+TEST_F(CommandLoopTest, WhiteAndBlackGiveTheEngineTheOtherSide) {
+    start();
+    say({"nopost"});
+    // white: White on move, the engine plays Black.
+    Chessboard mirror;
+    Lines lines = say({"white", "e2e4"});
+    play(mirror, "e2e4");
+    ASSERT_EQ(lines.size(), 2u) << vog->transcript();
+    expectEngineMove(lines, mirror);
+
+    // black: Black on move, the engine plays White.
+    Chessboard other;
+    EXPECT_EQ(say({"new", "force", "e2e4", "black"}), Lines{"e2e4"});
+    play(other, "e2e4 c7c5");
+    lines = say({"c7c5"});
+    ASSERT_EQ(lines.size(), 2u) << vog->transcript();
+    expectEngineMove(lines, other);
+}
+
+TEST_F(CommandLoopTest, UndoTakesBackMovesAndSwapsTheSides) {
+    start();
+    say({"nopost", "new"});
+    Lines lines = say({"e2e4"});
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(say({"undo", "undo", "phash"}), Lines{pawnHashAfter("")});
+    // White is on move again and the engine still plays Black.
+    Chessboard mirror;
+    play(mirror, "d2d4");
+    lines = say({"d2d4"});
+    ASSERT_EQ(lines.size(), 2u) << vog->transcript();
+    expectEngineMove(lines, mirror);
+    // One undo leaves the engine on move: any line that is no command makes it think.
+    Chessboard again;
+    play(again, "d2d4");
+    lines = say({"undo", "hint"});
+    ASSERT_EQ(lines.size(), 1u) << vog->transcript();
+    expectEngineMove(lines, again);
+}
+
+TEST_F(CommandLoopTest, ClockAlreadySpentMakesTheEngineMoveAfterItsFirstDepth) {
+    start();
+    // time 150: 1500 ms less the 2000 ms reserve leaves nothing for the engine's turn.
+    const Lines lines = say({"post", "force", "time 150", "otim 150", "go"});
+    ASSERT_EQ(lines.size(), 2u) << vog->transcript();
+    EXPECT_EQ(lines[0].rfind("2 ", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[1].rfind("move ", 0), 0u) << lines[1];
+}
+
+TEST_F(CommandLoopTest, ClockLeftLetsTheEngineSearchDeeper) {
+    start();
+    // 30 s on the clock: the search's own budget (half a second) ends it.
+    const Lines lines = say({"post", "force", "time 3000", "otim 3000", "go"});
+    ASSERT_GE(lines.size(), 3u) << vog->transcript();
+    EXPECT_EQ(lines[0].rfind("2 ", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[1].rfind("3 ", 0), 0u) << lines[1];
+    EXPECT_EQ(lines.back().rfind("move ", 0), 0u);
+}
+
+TEST_F(CommandLoopTest, LevelIncrementLengthensTheEnginesTurn) {
+    start();
+    // 22 s on the clock: without an increment the budget is 22000 / 60 ms; an increment
+    // of 1 s adds two thirds of it once the clock holds more than 21 s.
+    say({"nopost", "force", "time 2200", "otim 2200", "level 0 5 0"});
+    auto thinkMs = [this] {
+        const auto begun = Clock::now();
+        const Lines lines = say({"go"});
+        EXPECT_EQ(lines.size(), 1u);
+        return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - begun).count();
+    };
+    const auto without = thinkMs();
+    say({"force", "level 0 5 1"});
+    const auto with = thinkMs();
+    EXPECT_LT(without, 1000) << "the budget is 366 ms";
+    EXPECT_GE(with, 1000) << "the budget is 1032 ms";
+}
+
+}  // namespace
