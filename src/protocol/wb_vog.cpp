@@ -56,9 +56,15 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 }  // namespace
 
 int WBVog::main(const std::vector<std::string>& args) {
-    conf = std::make_unique<Settings>();
-    vog = std::make_unique<Vog>(*conf);
-    cb = std::make_unique<Chessboard>();
+    try {
+        conf = std::make_unique<Settings>();
+        vog = std::make_unique<Vog>(*conf);
+        cb = std::make_unique<Chessboard>();
+    } catch (const std::exception& e) {
+        // For instance a main table too large for memory ("hashsize=" in settings.ini).
+        std::cerr << "vog: cannot start: " << e.what() << std::endl;
+        return 1;
+    }
     keyb = std::make_unique<LineReader>(std::cin);
     if (!args.empty()) {
         if (args[0] == "-ics") {

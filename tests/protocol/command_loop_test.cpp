@@ -72,6 +72,15 @@ TEST_F(CommandLoopTest, DesktopWindowIsRefusedWithStatusOne) {
         << vog->errorText();
 }
 
+TEST_F(CommandLoopTest, TableTooLargeToBuildEndsTheStartWithStatusOne) {
+    folder.write("settings.ini", "hashsize=2000000000\n");
+    launch({});
+    EXPECT_EQ(waitForEnd(), 1);
+    EXPECT_EQ(vog->unreadLines(), Lines{});
+    EXPECT_NE(vog->errorText().find("vog: cannot start: "), std::string::npos)
+        << vog->errorText();
+}
+
 TEST_F(CommandLoopTest, WeightsNumberThatIsNoNumberEndsTheStartWithStatusOne) {
     for (const char* number : {"x", "3x", "", "99999999999"}) {
         SCOPED_TRACE(number);
