@@ -51,7 +51,6 @@ class Vog final {
     // The search driver: book, lone move or iterative deepening; publishes bestSoFar and
     // done on every way out.
     static Move* getMove(Chessboard* board, int depthLimit, std::int32_t maxTime);
-    static Move* firstLegalMove(Chessboard* board);
     // Appends the principal variation read back from the main table, up to depth moves.
     static void appendPrincipalVariation(std::string& line, int depth);
 

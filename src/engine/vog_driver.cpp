@@ -139,11 +139,6 @@ std::string Vog::moveTextWithoutBlanks(const Move& m) {
     return text;
 }
 
-Move* Vog::firstLegalMove(Chessboard* board) {
-    const std::vector<Move*> moves = board->legalMoves();
-    return moves.empty() ? nullptr : moves.front();
-}
-
 Move* Vog::getMove(Chessboard* board, int depthLimit, std::int32_t maxTime) {
     evaluation.set(board, nullptr);
     maximumTime = maxTime;
