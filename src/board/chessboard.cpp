@@ -9,10 +9,6 @@ namespace {
 
 constexpr char16_t kBackRank[8] = {u'r', u'n', u'b', u'q', u'k', u'b', u'n', u'r'};
 
-char16_t upper(char16_t c) {
-    return (c >= u'a' && c <= u'z') ? c - u'a' + u'A' : c;
-}
-
 bool isPawn(char16_t c) {
     return c == u'p' || c == u'P';
 }
@@ -51,7 +47,7 @@ void Chessboard::setUpStartPosition() {
         for (int row = 4; row <= 7; ++row)
             board[row][col] = u'.';
         board[8][col] = u'P';
-        board[9][col] = upper(kBackRank[col - 2]);
+        board[9][col] = upperLetter(kBackRank[col - 2]);
     }
     wturn = true;
     wcastleshort = wcastlelong = bcastleshort = bcastlelong = true;
@@ -88,7 +84,7 @@ void Chessboard::reset() {
 }
 
 float Chessboard::pieceVal(char16_t letter) {
-    switch (upper(letter)) {
+    switch (upperLetter(letter)) {
         case u'P':
             return 1.0f;
         case u'N':

@@ -7,10 +7,6 @@
 
 namespace {
 
-char16_t upper(char16_t c) {
-    return (c >= u'a' && c <= u'z') ? c - u'a' + u'A' : c;
-}
-
 bool isLetter(char16_t c) {
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
 }
@@ -143,8 +139,8 @@ bool Chessboard::isLegalMove(const Move* m) const {
 }
 
 bool Chessboard::lesserValue(char16_t a, char16_t b) {
-    const char16_t ua = upper(a);
-    const char16_t ub = upper(b);
+    const char16_t ua = upperLetter(a);
+    const char16_t ub = upperLetter(b);
     switch (ua) {
         case u'Q':
             return ub != u'Q';

@@ -33,7 +33,7 @@ std::string letterText(char16_t letter) {
 std::string Move::toString() const {
     if (castle) return dcol == 4 ? "0-0-0" : "0-0";
     std::string text;
-    const char16_t upper = (piece >= u'a' && piece <= u'z') ? piece - u'a' + u'A' : piece;
+    const char16_t upper = upperLetter(piece);
     if (upper == u'P') {
         text += ' ';
     } else {

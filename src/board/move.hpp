@@ -43,3 +43,11 @@ struct Move {
 
 // A 16-bit letter as UTF-8 text, for messages.
 std::string letterText(char16_t letter);
+
+// The case forms of a piece letter; only ASCII letters change.
+constexpr char16_t upperLetter(char16_t c) {
+    return (c >= u'a' && c <= u'z') ? c - u'a' + u'A' : c;
+}
+constexpr char16_t lowerLetter(char16_t c) {
+    return (c >= u'A' && c <= u'Z') ? c - u'A' + u'a' : c;
+}

@@ -281,9 +281,7 @@ bool WBVog::parse_move(const std::string& s) {
     for (Move* m : cb->legalMoves()) {
         if (m->orow != orow || m->ocol != ocol || m->drow != drow || m->dcol != dcol) continue;
         if (promotion != u'.') {
-            const char16_t own = m->promotion;
-            const char16_t ownUpper = (own >= u'a' && own <= u'z') ? own - u'a' + u'A' : own;
-            if (ownUpper != promotion) continue;
+            if (upperLetter(m->promotion) != promotion) continue;
         }
         if (cb->roomLeft() == 0) {
             say("Illegal move (the game is too long for the board to hold it): " + s);
@@ -308,8 +306,7 @@ std::string WBVog::toWBMove(const Move& m) {
     std::string text = file(m.ocol) + std::to_string(m.orow - 1) + file(m.dcol) +
                        std::to_string(m.drow - 1);
     if (m.promote) {
-        const char16_t p = m.promotion;
-        text += letterText((p >= u'A' && p <= u'Z') ? p - u'A' + u'a' : p);
+        text += letterText(lowerLetter(m.promotion));
     }
     return text;
 }
