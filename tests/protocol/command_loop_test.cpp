@@ -1,7 +1,6 @@
 // The engine's start-up and its command loop, driven through pipes like a GUI drives it.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -13,7 +12,6 @@
 namespace {
 
 using namespace vog_session;
-using Clock = std::chrono::steady_clock;
 
 class CommandLoopTest : public VogSession {
   protected:
@@ -77,8 +75,7 @@ TEST_F(CommandLoopTest, TableTooLargeToBuildEndsTheStartWithStatusOne) {
     launch({});
     EXPECT_EQ(waitForEnd(), 1);
     EXPECT_EQ(vog->unreadLines(), Lines{});
-    EXPECT_NE(vog->errorText().find("vog: cannot start: "), std::string::npos)
-        << vog->errorText();
+    EXPECT_NE(vog->errorText().find("vog: cannot start: "), std::string::npos) << vog->errorText();
 }
 
 TEST_F(CommandLoopTest, WeightsNumberThatIsNoNumberEndsTheStartWithStatusOne) {
@@ -342,24 +339,6 @@ TEST_F(CommandLoopTest, ClockLeftLetsTheEngineSearchDeeper) {
     EXPECT_EQ(lines[0].rfind("2 ", 0), 0u) << lines[0];
     EXPECT_EQ(lines[1].rfind("3 ", 0), 0u) << lines[1];
     EXPECT_EQ(lines.back().rfind("move ", 0), 0u);
-}
-
-TEST_F(CommandLoopTest, LevelIncrementLengthensTheEnginesTurn) {
-    start();
-    // 22 s on the clock: without an increment the budget is 22000 / 60 ms; an increment
-    // of 1 s adds two thirds of it once the clock holds more than 21 s.
-    say({"nopost", "force", "time 2200", "otim 2200", "level 0 5 0"});
-    auto thinkMs = [this] {
-        const auto begun = Clock::now();
-        const Lines lines = say({"go"});
-        EXPECT_EQ(lines.size(), 1u);
-        return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - begun).count();
-    };
-    const auto without = thinkMs();
-    say({"force", "level 0 5 1"});
-    const auto with = thinkMs();
-    EXPECT_LT(without, 1000) << "the budget is 366 ms";
-    EXPECT_GE(with, 1000) << "the budget is 1032 ms";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <functional>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -264,17 +265,38 @@ TEST_F(MoveTextTest, GeneratedGamesEndByMaterialAndByTheFiftyMoveRule) {
     EXPECT_EQ(forceGame(capturing),
               (Lines{capturing.back(), "1/2-1/2 {Draw. Insufficient material}"}));
 
-    // Two pawn moves, then a hundred plies of piece moves without a capture.
-    Chessboard board;
-    play(board, "e2e4 e7e5");
-    Lines quiet = randomGame(
-        board, 7, 100,
-        [](const Chessboard&, const Move& m) { return isPawn(m) || isCapture(m) ? -1 : 0; },
-        [](Chessboard& b) { return resultLine(b) == "1/2-1/2 {Draw. 50-moves rule}"; });
-    ASSERT_EQ(quiet.size(), 100u);
-    ASSERT_EQ(resultLine(board), "1/2-1/2 {Draw. 50-moves rule}");
-    quiet.insert(quiet.begin(), {"e2e4", "e7e5"});
-    EXPECT_EQ(forceGame(quiet), (Lines{quiet.back(), "1/2-1/2 {Draw. 50-moves rule}"}));
+    // Piece moves without a capture, and pawn moves at the given plies (counted from 0). The
+    // claim comes with the first ply after which the list holds more than 101 moves and the
+    // last 100 of them are quiet piece moves, and not a ply before.
+    const std::string fifty = "1/2-1/2 {Draw. 50-moves rule}";
+    struct Case {
+        std::set<std::size_t> pawnPlies;
+        std::size_t claimPly;  // the number of plies with the claim after the last
+    };
+    const Case cases[] = {
+        {{}, 102},
+        // A window of 50 plies would claim at ply 111.
+        {{0, 1, 60}, 161},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.claimPly);
+        Lines game;
+        bool claimed = false;
+        for (unsigned seed = 1; seed < 50 && !claimed; ++seed) {
+            Chessboard board;
+            game = randomGame(
+                board, seed, 200,
+                [&c](const Chessboard& b, const Move& m) {
+                    if (isCapture(m)) return -1;
+                    return isPawn(m) == c.pawnPlies.contains(b.movelist.size()) ? 0 : -1;
+                },
+                [&](Chessboard& b) { return resultLine(b) == fifty; });
+            claimed = resultLine(board) == fifty;
+        }
+        ASSERT_TRUE(claimed);
+        ASSERT_EQ(game.size(), c.claimPly);
+        EXPECT_EQ(forceGame(game), (Lines{game.back(), fifty}));
+    }
 }
 
 TEST_F(MoveTextTest, EngineMoveThatEndsTheGamePrintsItsResultAgainOnEachTurn) {

@@ -1,0 +1,96 @@
+// The search's signature: a search limited by depth alone is deterministic, so the nodes it
+// visits in each bench position, and the move it finds, change only when the way the engine
+// searches or evaluates changes. A change made for speed must leave them all as they are.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "board/chessboard.hpp"
+#include "engine/killer_moves.hpp"
+#include "engine/settings.hpp"
+#include "engine/vog.hpp"
+#include "support/bench_positions.hpp"
+#include "support/board_setup.hpp"
+#include "support/engine_state.hpp"
+#include "support/work_folder.hpp"
+
+namespace {
+
+// Deep enough that every reduction and pruning rule of the search takes part.
+constexpr int kDepth = 5;
+
+struct Recorded {
+    std::int64_t nodes;  // full-width and quiescence nodes
+    const char* best;    // Move::toString of the move found
+};
+
+// build/tools/bench 5 prints these, one line per position, and the total below.
+constexpr Recorded kRecorded[] = {
+    {33068, "Nb1 - c3"}, {47294, "Bc8 - g4"}, {115187, "Nd4 x c6"}, {152662, "Be2 x a6"},
+    {39462, "Nc3 - d5"}, {13177, " c4 - c5"}, {11920, "Rc8 - d8"},  {8519, "Be4 - d3"},
+    {8823, "Rb4 x f4"},  {1582, "Ke4 - f5"},
+};
+constexpr std::int64_t kRecordedTotal = 431694;
+static_assert(std::size(kRecorded) == kBenchPositions.size());
+
+constexpr const char* kWhatToDo =
+    "The search no longer visits the recorded nodes. A change made for speed must not change "
+    "them: find what changed the search. If the change of how the engine searches or "
+    "evaluates is intended, check that it is, then record the per-position nodes and best "
+    "moves that build/tools/bench 5 prints in this test, and the total nodes of "
+    "build/tools/bench (depth 8) in README.md.";
+
+class SearchSignatureTest : public EngineStateTest {
+  protected:
+    WorkFolder folder;  // the move files, and no settings.ini
+
+    // The options tools/bench searches with: the defaults, with the book off and silent.
+    static Settings benchSettings() {
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        Settings settings;
+        testing::internal::GetCapturedStdout();
+        testing::internal::GetCapturedStderr();
+        settings.hashsize = 300000;
+        settings.contempt = 0.75f;
+        settings.postThinking = false;
+        settings.useBook = false;
+        settings.useNullMove = true;
+        settings.useFutility = true;
+        settings.useExtFutility = true;
+        settings.useLMR = true;
+        settings.usePVS = true;
+        settings.valuesAbsolute = false;
+        return settings;
+    }
+};
+
+TEST_F(SearchSignatureTest, FixedDepthSearchOfTheBenchPositions) {
+    Vog vog(benchSettings());
+    Chessboard board;
+    std::int64_t total = 0;
+    for (std::size_t i = 0; i < kBenchPositions.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "position " << i + 1 << ": " << kBenchPositions[i]);
+        BoardSetup::fromFen(board, kBenchPositions[i]);
+        // As tools/bench does: each position starts without stored results or killers.
+        Vog::clearHash();
+        for (auto& row : KillerMoves::killers)
+            for (Move*& slot : row)
+                slot = nullptr;
+        for (int& slot : KillerMoves::nextpos)
+            slot = 0;
+        vog.set(&board, kDepth);
+        Vog::stop = false;
+        vog.run();
+        const std::int64_t nodes = std::int64_t{Vog::nodes} + std::int64_t{Vog::qnodes};
+        total += nodes;
+        const Move* best = Vog::bestSoFar;
+        EXPECT_EQ(nodes, kRecorded[i].nodes) << kWhatToDo;
+        EXPECT_EQ(best != nullptr ? best->toString() : std::string("none"), kRecorded[i].best)
+            << kWhatToDo;
+    }
+    EXPECT_EQ(total, kRecordedTotal) << kWhatToDo;
+}
+
+}  // namespace
