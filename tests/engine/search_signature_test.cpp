@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "board/chessboard.hpp"
 #include "engine/killer_moves.hpp"
@@ -17,7 +18,8 @@
 
 namespace {
 
-// Deep enough that every reduction and pruning rule of the search takes part.
+// The least depth at which late-move reductions and the null move's reduction shape the
+// counts.
 constexpr int kDepth = 5;
 
 struct Recorded {
@@ -35,11 +37,11 @@ constexpr std::int64_t kRecordedTotal = 431694;
 static_assert(std::size(kRecorded) == kBenchPositions.size());
 
 constexpr const char* kWhatToDo =
-    "The search no longer visits the recorded nodes. A change made for speed must not change "
-    "them: find what changed the search. If the change of how the engine searches or "
-    "evaluates is intended, check that it is, then record the per-position nodes and best "
-    "moves that build/tools/bench 5 prints in this test, and the total nodes of "
-    "build/tools/bench (depth 8) in README.md.";
+    "The search no longer visits the recorded nodes or finds the recorded moves. A change made "
+    "for speed must keep them: find what changed the search. If the change of how the engine "
+    "searches or evaluates is intended, check that it is, then record in this test the nodes "
+    "and best moves that build/tools/bench 5 prints, and in README.md the new total nodes of "
+    "build/tools/bench (depth 8).";
 
 class SearchSignatureTest : public EngineStateTest {
   protected:
@@ -66,13 +68,19 @@ class SearchSignatureTest : public EngineStateTest {
     }
 };
 
+// One line per position, "<nodes> <best move>", then the total.
 TEST_F(SearchSignatureTest, FixedDepthSearchOfTheBenchPositions) {
+    std::vector<std::string> recorded;
+    for (const Recorded& r : kRecorded)
+        recorded.push_back(std::to_string(r.nodes) + " " + r.best);
+    recorded.push_back("total " + std::to_string(kRecordedTotal));
+
     Vog vog(benchSettings());
     Chessboard board;
+    std::vector<std::string> searched;
     std::int64_t total = 0;
-    for (std::size_t i = 0; i < kBenchPositions.size(); ++i) {
-        SCOPED_TRACE(testing::Message() << "position " << i + 1 << ": " << kBenchPositions[i]);
-        BoardSetup::fromFen(board, kBenchPositions[i]);
+    for (const char* fen : kBenchPositions) {
+        BoardSetup::fromFen(board, fen);
         // As tools/bench does: each position starts without stored results or killers.
         Vog::clearHash();
         for (auto& row : KillerMoves::killers)
@@ -86,11 +94,11 @@ TEST_F(SearchSignatureTest, FixedDepthSearchOfTheBenchPositions) {
         const std::int64_t nodes = std::int64_t{Vog::nodes} + std::int64_t{Vog::qnodes};
         total += nodes;
         const Move* best = Vog::bestSoFar;
-        EXPECT_EQ(nodes, kRecorded[i].nodes) << kWhatToDo;
-        EXPECT_EQ(best != nullptr ? best->toString() : std::string("none"), kRecorded[i].best)
-            << kWhatToDo;
+        searched.push_back(std::to_string(nodes) + " " +
+                           (best != nullptr ? best->toString() : std::string("none")));
     }
-    EXPECT_EQ(total, kRecordedTotal) << kWhatToDo;
+    searched.push_back("total " + std::to_string(total));
+    EXPECT_EQ(searched, recorded) << kWhatToDo;
 }
 
 }  // namespace
