@@ -40,4 +40,16 @@ TEST_F(EngineTurn, VogAsWhiteMovesWhenTheSettingsAreConfirmed) {
     EXPECT_EQ(gui->statusLabel->text(), "Turn: Black.");
 }
 
+// The largest number of seconds gives the largest budget rather than a wrapped one; a lone
+// legal move comes back at once.
+TEST_F(EngineTurn, TheLargestTimePerMoveDoesNotWrap) {
+    open();
+    BoardSetup::fromFen(*gui->board, "7k/5K2/8/8/8/8/8/8 b - - 0 1");
+    answers.settings.push_back(confirm("black", "2147483647"));
+    menu("Game Settings");
+    EXPECT_EQ(Vog::time_pr_move, 2147483647);
+    ASSERT_EQ(gui->board->movelist.size(), 3u);
+    EXPECT_EQ(gui->board->board[8][9], u'K');  // Kh8-h7
+}
+
 }  // namespace
