@@ -48,7 +48,6 @@ std::string imagePath(int colour, int piece, bool darkSquare) {
 ChessboardPanel::ChessboardPanel(Chessboard* b, ChessGUI* mainWindow)
     : board(b), gui(mainWindow), panel(this) {
     setMinimumSize(8, 8);
-    setMouseTracking(false);
     gui->vog->set(board, 20);
     Evaluation::evaluationInfo();
     loadImages();
