@@ -9,6 +9,8 @@ HashValPool::HashValPool(std::int32_t entryCount, Hashtable64* /*table*/, bool /
 
 HashValue* HashValPool::getNext() {
     // next and size are public, so check against the array itself as well.
-    if (next < 0 || next >= size || static_cast<std::size_t>(next) >= pool.size()) return nullptr;
-    return &pool[static_cast<std::size_t>(next++)];
+    const std::int32_t at = next;
+    if (at < 0 || at >= size || static_cast<std::size_t>(at) >= pool.size()) return nullptr;
+    next = at + 1;
+    return &pool[static_cast<std::size_t>(at)];
 }

@@ -1,11 +1,30 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
 #include "board/hash_value.hpp"
 
 class Hashtable64;
+
+// A 32-bit count that the search thread advances while a front end reads it for the table
+// use: atomic, but only with relaxed loads and stores, since it sits in the search's hot
+// path and no other data is published through it.
+class RelaxedCount {
+  public:
+    RelaxedCount(std::int32_t initial = 0) : value(initial) {}
+    RelaxedCount(const RelaxedCount& other) : value(other) {}
+    RelaxedCount& operator=(const RelaxedCount& other) { return *this = std::int32_t{other}; }
+    RelaxedCount& operator=(std::int32_t v) {
+        value.store(v, std::memory_order_relaxed);
+        return *this;
+    }
+    operator std::int32_t() const { return value.load(std::memory_order_relaxed); }
+
+  private:
+    std::atomic<std::int32_t> value;
+};
 
 // A fixed array of transposition-table entries handed out in order, so that storing results
 // during a search allocates nothing. The owner resets next to 0 only together with clearing
@@ -29,6 +48,6 @@ class HashValPool {
     std::vector<HashValue> pool;
 
   public:
-    std::int32_t next = 0;
+    RelaxedCount next = 0;
     std::int32_t size = 0;
 };

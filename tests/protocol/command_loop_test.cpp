@@ -61,15 +61,6 @@ TEST_F(CommandLoopTest, StartUpTellsWhetherTheSettingsFileCouldBeRead) {
     }
 }
 
-TEST_F(CommandLoopTest, DesktopWindowIsRefusedWithStatusOne) {
-    launch({"-gui"});
-    EXPECT_EQ(waitForEnd(), 1);
-    EXPECT_EQ(vog->unreadLines(), Lines{kSettingsMessage});
-    EXPECT_NE(vog->errorText().find("vog: the desktop window is not part of this build\n"),
-              std::string::npos)
-        << vog->errorText();
-}
-
 TEST_F(CommandLoopTest, TableTooLargeToBuildEndsTheStartWithStatusOne) {
     folder.write("settings.ini", "hashsize=2000000000\n");
     launch({});

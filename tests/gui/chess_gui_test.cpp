@@ -1,0 +1,258 @@
+#include "gui/chess_gui.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "board/move_stream.hpp"
+#include "board/move_stream_writer.hpp"
+#include "gui_fixture.hpp"
+
+namespace {
+
+using MainWindow = GuiTest;
+
+std::string bytesOf(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeBytes(const std::filesystem::path& file, const std::string& bytes) {
+    std::ofstream(file, std::ios::binary) << bytes;
+}
+
+TEST_F(MainWindow, BuildsItsWindowsAndMenus) {
+    open();
+    EXPECT_EQ(answers.settingsShown, 1);
+    EXPECT_EQ(gui->statusLabel->text(), "Turn: White");
+    EXPECT_EQ(gui->size(), QSize(600, 616));
+    EXPECT_EQ(gui->gameSettingsDialog->windowTitle(), "Game settings");
+    EXPECT_FALSE(gui->gameSettingsDialog->isVisible());
+    EXPECT_TRUE(gui->TLframe->isVisible());
+    EXPECT_FALSE(Vog::postThinking);
+    for (const char* text : {"New game", "Load game", "Save As", "Close", "Undo move",
+                             "Game Settings", "Examine game", "Flip board", "Help", "About"}) {
+        EXPECT_NE(item(text), nullptr) << text;
+    }
+    menu("Help");
+    ASSERT_EQ(answers.boxes.size(), 1u);
+    EXPECT_EQ(answers.boxes[0].icon, QMessageBox::Question);
+    EXPECT_EQ(answers.boxes[0].title, "Help");
+    EXPECT_EQ(answers.boxes[0].text.substr(0, 40), "This is the chess playing program Vog.\n\n");
+    EXPECT_NE(answers.boxes[0].text.find("\nis not implemented in this GUI."), std::string::npos);
+}
+
+TEST_F(MainWindow, AnnouncesTheEndOfTheGame) {
+    struct Case {
+        const char* fen;  // empty: from the start position
+        const char* moves;
+        bool threefold;  // the position is made the third occurrence as well
+        std::vector<std::pair<std::string, std::string>> boxes;
+    } cases[] = {
+        {"", "f2f3 e7e5 g2g4 d8h4", false, {{"Checkmate", "Checkmate!, Black player wins!"}}},
+        {"",
+         "e2e4 e7e5 d1h5 b8c6 f1c4 g8f6 h5f7",
+         false,
+         {{"Checkmate", "Checkmate!, White player wins"}}},
+        {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1",
+         "",
+         false,
+         {{"Stalemate", "Stalemate!, The game was a draw."}}},
+        {"",
+         "g1f3 g8f6 f3g1 f6g8 f2f3 e7e5 g2g4 d8h4",
+         true,
+         {{"Checkmate", "Checkmate!, Black player wins!"},
+          {"Draw", "The game was a draw by three fold repetition."}}},
+    };
+    open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.moves);
+        gui->board->reset();
+        gui->game->reset();
+        answers.boxes.clear();
+        if (*c.fen) BoardSetup::fromFen(*gui->board, c.fen);
+        play(*gui->board, c.moves);
+        if (c.threefold) {
+            Chessboard& b = *gui->board;
+            b.hashKey[b.movenr - 3] = b.hashKey[b.movenr - 5] = b.hashKey[b.movenr - 1];
+        }
+        gui->changePlayer();
+        ASSERT_EQ(answers.boxes.size(), c.boxes.size());
+        for (std::size_t i = 0; i < c.boxes.size(); ++i) {
+            EXPECT_EQ(answers.boxes[i].icon, QMessageBox::Information);
+            EXPECT_EQ(answers.boxes[i].title, c.boxes[i].first);
+            EXPECT_EQ(answers.boxes[i].text, c.boxes[i].second);
+        }
+        EXPECT_TRUE(gui->game->gameOver);
+    }
+}
+
+TEST_F(MainWindow, SavesAnEmptyGameAsTheHeaderAlone) {
+    open();
+    const auto file = folder.path() / "empty.game";
+    answers.files.push_back(choose(file));
+    menu("Save As");
+    EXPECT_EQ(bytesOf(file), std::string("\xAC\xED\x00\x05", 4));
+    answers.files.push_back(choose(file));
+    menu("Load game");
+    EXPECT_TRUE(gui->board->movelist.empty());
+    EXPECT_TRUE(answers.boxes.empty());
+    EXPECT_EQ(gui->statusLabel->text(), "Turn: White.");
+}
+
+TEST_F(MainWindow, ARecordPlayedTwiceIsSavedOnceInFullThenAsAReference) {
+    open();
+    play(*gui->board, "g1f3 g8f6 f3g1 f6g8 g1f3");
+    ASSERT_EQ(gui->board->movelist[0], gui->board->movelist[4]);
+    const auto file = folder.path() / "twice.game";
+    gui->saveGame(QString::fromStdString(file.string()));
+    const std::string bytes = bytesOf(file);
+    // Header, the first record with the class descriptor, three records that refer to the
+    // descriptor, and a 5-byte reference to the first record's handle.
+    const std::size_t full = 1 + move_stream::kDescriptorBytes + move_stream::kRecordBytes;
+    const std::size_t later = 1 + move_stream::kReferenceBytes + move_stream::kRecordBytes;
+    ASSERT_EQ(bytes.size(), 4 + full + 3 * later + move_stream::kReferenceBytes);
+    EXPECT_EQ(bytes.substr(bytes.size() - 5), std::string("\x71\x00\x7E\x00\x01", 5));
+
+    gui->loadGame(QString::fromStdString(file.string()));
+    ASSERT_EQ(gui->board->movelist.size(), 5u);
+    EXPECT_EQ(gui->board->movelist[0], gui->board->movelist[4]);
+    EXPECT_TRUE(answers.boxes.empty());
+}
+
+TEST_F(MainWindow, AWholeGameRoundTripsThroughTheMenus) {
+    open();
+    play(*gui->board, "e2e4 e7e5 d1h5 b8c6 f1c4 g8f6 h5f7");
+    const std::string end = position();
+    const std::vector<Move*> moves = gui->board->movelist;
+    const auto file = folder.path() / "scholar.game";
+    answers.files.push_back(choose(file));
+    menu("Save As");
+    menu("New game");
+    EXPECT_TRUE(gui->board->movelist.empty());
+    answers.files.push_back(choose(file));
+    menu("Load game");
+    EXPECT_EQ(position(), end);
+    EXPECT_EQ(gui->board->movelist, moves);  // the board's own records again
+    ASSERT_EQ(answers.boxes.size(), 1u);
+    EXPECT_EQ(answers.boxes[0].text, "Checkmate!, White player wins");
+    EXPECT_TRUE(gui->game->gameOver);
+}
+
+TEST_F(MainWindow, CancelledChoosersChangeNothing) {
+    open();
+    play(*gui->board, "e2e4");
+    const std::string before = position();
+    auto files = [&] {
+        return std::distance(std::filesystem::directory_iterator(folder.path()),
+                             std::filesystem::directory_iterator());
+    };
+    const auto filesBefore = files();
+    menu("Load game");  // no answer queued: the chooser is cancelled
+    menu("Save As");
+    EXPECT_EQ(position(), before);
+    EXPECT_EQ(gui->board->movelist.size(), 1u);
+    EXPECT_TRUE(answers.boxes.empty());
+    EXPECT_EQ(files(), filesBefore);
+}
+
+// Builds a stream of the given records with the project's writer.
+std::string streamOf(const std::vector<Move>& records) {
+    std::ostringstream out;
+    MoveStreamWriter writer(out);
+    for (const Move& m : records)
+        writer.write(m);
+    writer.close();
+    return out.str();
+}
+
+TEST_F(MainWindow, DamagedFilesKeepTheMovesBeforeTheBadRecord) {
+    open();
+    Chessboard& b = *gui->board;
+    play(b, "e2e4 e7e5 g1f3");
+    std::vector<Move> game;
+    for (const Move* m : b.movelist)
+        game.push_back(*m);
+    const std::string whole = streamOf(game);
+    b.reset();
+
+    auto with = [&](std::size_t index, auto change) {
+        std::vector<Move> records = game;
+        change(records[index]);
+        return streamOf(records);
+    };
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::size_t kept;
+    } cases[] = {
+        {"truncated in the third record", whole.substr(0, whole.size() - 10), 2},
+        {"origin off the board", with(1, [](Move& m) { m.orow = 40; }), 1},
+        {"negative square", with(1, [](Move& m) { m.dcol = -7; }), 1},
+        {"empty origin", with(0, [](Move& m) { m.orow = 5; }), 0},
+        {"move of the wrong side", streamOf({game[1]}), 0},
+        {"promotion the position lacks", with(2, [](Move& m) { m.promote = true; }), 2},
+        {"foreign file", "a text file, not a game\n", 0},
+        {"empty file", "", 0},
+        {"bad type code", whole.substr(0, 4) + "\x7A", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto file = folder.path() / "damaged.game";
+        writeBytes(file, c.bytes);
+        answers.boxes.clear();
+        gui->loadGame(QString::fromStdString(file.string()));
+        ASSERT_EQ(b.movelist.size(), c.kept);
+        for (std::size_t i = 0; i < c.kept; ++i) {
+            EXPECT_EQ(b.movelist[i]->orow, game[i].orow);
+            EXPECT_EQ(b.movelist[i]->dcol, game[i].dcol);
+        }
+        ASSERT_EQ(answers.boxes.size(), 1u);
+        EXPECT_EQ(answers.boxes[0].icon, QMessageBox::Warning);
+        EXPECT_NE(answers.boxes[0].text.find(file.string()), std::string::npos);
+        EXPECT_NE(answers.boxes[0].text.find(std::to_string(c.kept) + " move"), std::string::npos)
+            << answers.boxes[0].text;
+    }
+}
+
+TEST_F(MainWindow, AMissingFileLeavesTheStartPositionWithAWarning) {
+    open();
+    play(*gui->board, "e2e4");
+    gui->loadGame(QString::fromStdString((folder.path() / "nothing.game").string()));
+    EXPECT_TRUE(gui->board->movelist.empty());
+    ASSERT_EQ(answers.boxes.size(), 1u);
+    EXPECT_EQ(answers.boxes[0].text.find("No such file"), std::string::npos);
+    EXPECT_NE(answers.boxes[0].text.find("0 moves were loaded"), std::string::npos);
+}
+
+TEST_F(MainWindow, AFailedSaveWarnsAndLeavesTheOldSaveWhole) {
+    open();
+    play(*gui->board, "e2e4 e7e5");
+    const auto file = folder.path() / "kept.game";
+    gui->saveGame(QString::fromStdString(file.string()));
+    const std::string saved = bytesOf(file);
+    ASSERT_FALSE(saved.empty());
+    // A folder where the file should be: nothing can be written there.
+    std::filesystem::create_directory(folder.path() / "folder.game");
+    gui->saveGame(QString::fromStdString((folder.path() / "folder.game").string()));
+    ASSERT_EQ(answers.boxes.size(), 1u);
+    EXPECT_EQ(answers.boxes[0].icon, QMessageBox::Warning);
+    EXPECT_NE(answers.boxes[0].text.find("not saved"), std::string::npos);
+    EXPECT_EQ(bytesOf(file), saved);
+}
+
+TEST_F(MainWindow, UndoMoveTakesBackOnePlyAndClearsTheEnd) {
+    open();
+    gui->game->gameOver = true;
+    menu("Undo move");  // empty game: only the end is cleared
+    EXPECT_FALSE(gui->game->gameOver);
+    click("e2");
+    click("e4");
+    EXPECT_EQ(gui->statusLabel->text(), "Turn: Black.");
+    menu("Undo move");
+    EXPECT_TRUE(gui->board->movelist.empty());
+    EXPECT_EQ(gui->statusLabel->text(), "Turn: Black.");  // not updated by the undo
+}
+
+}  // namespace

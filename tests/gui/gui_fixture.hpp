@@ -1,0 +1,179 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QMenu>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gui/chess_gui.hpp"
+#include "support/board_setup.hpp"
+#include "support/engine_state.hpp"
+#include "support/work_folder.hpp"
+
+// The one application object of a test process, on the offscreen platform so that no
+// display is needed.
+inline QApplication& application() {
+    static int argc = 1;
+    static char name[] = "gui_tests";
+    static char* argv[] = {name, nullptr};
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Never destroyed: Qt's own globals may be gone by the time static objects are.
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
+
+// A message box as the user saw it.
+struct Shown {
+    QMessageBox::Icon icon;
+    std::string title;
+    std::string text;
+};
+
+// Answers the modal windows as they open, the way a user would: message boxes are
+// recorded and closed, the other dialogs get the next queued answer of their kind (the
+// settings dialog is confirmed as it stands when none is queued).
+class ModalAnswers {
+  public:
+    ModalAnswers() {
+        timer.setInterval(10);
+        QObject::connect(&timer, &QTimer::timeout, [this] { answer(); });
+        timer.start();
+    }
+
+    std::vector<Shown> boxes;
+    std::deque<std::function<void(GameSettingsDialog&)>> settings;
+    std::deque<std::function<void(ExamineGameDialog&)>> examine;
+    std::deque<std::function<void(QFileDialog&)>> files;
+    int settingsShown = 0;
+
+  private:
+    void answer() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr || !modal->isVisible() || busy) return;
+        busy = true;
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            boxes.push_back(
+                {box->icon(), box->windowTitle().toStdString(), box->text().toStdString()});
+            box->accept();
+        } else if (auto* chooser = qobject_cast<QFileDialog*>(modal)) {
+            if (files.empty()) {
+                chooser->reject();
+            } else {
+                auto next = std::move(files.front());
+                files.pop_front();
+                next(*chooser);
+            }
+        } else if (auto* dialog = dynamic_cast<GameSettingsDialog*>(modal)) {
+            ++settingsShown;
+            if (settings.empty()) {
+                QTest::mouseClick(dialog->okButton, Qt::LeftButton);
+            } else {
+                auto next = std::move(settings.front());
+                settings.pop_front();
+                next(*dialog);
+            }
+        } else if (auto* examining = dynamic_cast<ExamineGameDialog*>(modal)) {
+            if (examine.empty()) {
+                examining->reject();
+            } else {
+                auto next = std::move(examine.front());
+                examine.pop_front();
+                next(*examining);
+            }
+        }
+        busy = false;
+    }
+
+    QTimer timer;
+    bool busy = false;
+};
+
+// Settings answers: pick a button, set the seconds, press "Ok".
+inline std::function<void(GameSettingsDialog&)> confirm(const char* who, const char* seconds) {
+    return [who, seconds](GameSettingsDialog& dialog) {
+        const std::string choice = who;
+        QRadioButton* button = choice == "white"   ? dialog.whiteButton
+                               : choice == "black" ? dialog.blackButton
+                                                   : dialog.noButton;
+        button->setChecked(true);
+        dialog.secondsField->setText(seconds);
+        QTest::mouseClick(dialog.okButton, Qt::LeftButton);
+    };
+}
+
+// A file chooser answer that approves the given path.
+inline std::function<void(QFileDialog&)> choose(const std::filesystem::path& file) {
+    return [file](QFileDialog& chooser) {
+        chooser.selectFile(QString::fromStdString(file.string()));
+        static_cast<QDialog&>(chooser).accept();  // as the chooser's own button does
+    };
+}
+
+// A test inside a fresh working folder (move files and piece images) with a main window
+// whose first settings dialog was answered with "No computer" unless the test says else.
+class GuiTest : public EngineStateTest {
+  protected:
+    GuiTest() {
+        std::error_code ignored;
+        std::filesystem::copy(std::filesystem::path(VOG_RUN_DIR) / "icons", folder.path() / "icons",
+                              std::filesystem::copy_options::recursive, ignored);
+    }
+    ~GuiTest() override {
+        gui.reset();
+        QApplication::processEvents();
+    }
+
+    void open(std::function<void(GameSettingsDialog&)> first = confirm("none", "3")) {
+        answers.settings.push_back(std::move(first));
+        gui = std::make_unique<ChessGUI>();
+        QApplication::processEvents();
+    }
+
+    // The centre of a square given by name ("e2") as the board is shown now.
+    QPoint at(const std::string& square) const {
+        const int r = square[1] - '1' + 2;
+        const int c = square[0] - 'a' + 2;
+        const bool flipped = gui->game->flipboard;
+        const int row = flipped ? r - 2 : 9 - r;
+        const int col = flipped ? 9 - c : c - 2;
+        const int w = gui->game->QWidget::width();
+        const int h = gui->game->QWidget::height();
+        return {((col * w) >> 3) + (w >> 4), ((row * h) >> 3) + (h >> 4)};
+    }
+
+    void click(const QPoint& point) { QTest::mouseClick(gui->game, Qt::LeftButton, {}, point); }
+    void click(const std::string& square) { click(at(square)); }
+
+    // A menu item by its text (not the menu of the same name).
+    QAction* item(const QString& text) const {
+        QList<QAction*> menus;
+        for (QMenu* menu : gui->findChildren<QMenu*>())
+            menus.push_back(menu->menuAction());
+        for (QAction* action : gui->findChildren<QAction*>()) {
+            if (action->text() == text && !menus.contains(action)) return action;
+        }
+        ADD_FAILURE() << "no menu item " << text.toStdString();
+        return nullptr;
+    }
+    void menu(const QString& text) {
+        if (QAction* action = item(text)) action->trigger();
+    }
+
+    std::string position() const { return gui->board->toString(); }
+
+    bool applicationReady = (application(), true);  // before any Qt object below
+    WorkFolder folder;
+    ModalAnswers answers;
+    std::unique_ptr<ChessGUI> gui;
+};
