@@ -28,7 +28,7 @@ Chessboard::Chessboard()
     wthreats = oldwthreats[1];
     bthreats = oldbthreats[1];
     setUpStartPosition();
-    findThreats(0);
+    findThreats();
     castleStatus.push_back(cStats[15]);
     hashKey[0] = static_cast<std::uint64_t>(Hashtable64::hashKey(*this, wturn));
     pawnHashKey[0] = static_cast<std::uint64_t>(Hashtable64::pawnHashKey(*this));
@@ -75,7 +75,7 @@ void Chessboard::countMaterial() {
 
 void Chessboard::reset() {
     setUpStartPosition();
-    findThreats(0);
+    findThreats();
     movelist.clear();
     castleStatus.clear();
     castleStatus.push_back(cStats[15]);
@@ -115,10 +115,26 @@ std::string Chessboard::toString() const {
     return text;
 }
 
-int Chessboard::rebuildMode(const Move* m) const {
-    if (m->capture != u'.' || m->castle) return 0;
-    if (wturn) return bthreats[m->orow][m->ocol] == 0 && bthreats[m->drow][m->dcol] == 0 ? 1 : 0;
-    return wthreats[m->orow][m->ocol] == 0 && wthreats[m->drow][m->dcol] == 0 ? 2 : 0;
+void Chessboard::placeWithMaps(const Move* m, bool whiteMoves) {
+    setSquare(m->orow, m->ocol, u'.');
+    if (m->promote && !m->castle) {
+        setSquare(m->drow, m->dcol, m->promotion);
+    } else if (m->castle) {
+        setSquare(m->drow, m->dcol, m->piece);
+        const char16_t rook = whiteMoves ? u'r' : u'R';
+        if (m->dcol == 4) {
+            setSquare(m->drow, 2, u'.');
+            setSquare(m->drow, 5, rook);
+        } else {
+            setSquare(m->drow, 9, u'.');
+            setSquare(m->drow, 7, rook);
+        }
+    } else if (m->enpassant) {
+        setSquare(m->drow, m->dcol, m->piece);
+        setSquare(m->orow, m->dcol, u'.');
+    } else {
+        setSquare(m->drow, m->dcol, m->piece);
+    }
 }
 
 void Chessboard::placeOnBoard(const Move* m, bool whiteMoves) {
@@ -187,8 +203,12 @@ void Chessboard::doMove(Move* m) {
         throw std::length_error("doMove: the game has reached " + std::to_string(kMaxMoves) +
                                 " moves, the board's capacity");
     }
-    const int mode = rebuildMode(m);
-    placeOnBoard(m, wturn);
+    // The new ply starts from this ply's maps; the square changes keep them exact.
+    std::memcpy(oldwthreats[movenr + 1], wthreats, sizeof(ThreatMap));
+    std::memcpy(oldbthreats[movenr + 1], bthreats, sizeof(ThreatMap));
+    wthreats = oldwthreats[movenr + 1];
+    bthreats = oldbthreats[movenr + 1];
+    placeWithMaps(m, wturn);
     updateCastlingRights(m);
     if (m->piece == u'k') {
         wkingrow = m->drow;
@@ -200,7 +220,6 @@ void Chessboard::doMove(Move* m) {
     wturn = !wturn;
     ++movenr;
     movelist.push_back(m);
-    findThreats(mode);
     const bool doubleStep = (m->piece == u'p' && m->drow == m->orow + 2) ||
                             (m->piece == u'P' && m->drow == m->orow - 2);
     ep_file[movenr] = doubleStep ? m->ocol : 0;

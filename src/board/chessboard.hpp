@@ -95,11 +95,19 @@ class Chessboard {
 
     void setUpStartPosition();
     void countMaterial();
-    void findThreats(int rebuildMode);
-    void addThreats2(int row, int col, std::int32_t (*map)[12], int dRow, int dCol);
+    // Builds both maps of slot movenr from the board.
+    void findThreats();
+    // Sets one square and keeps both current maps exact for the board after the change.
+    void setSquare(int row, int col, char16_t now);
+    // Adds delta to the attacks of piece standing on the flat square index sq.
+    void pieceAttacks(int sq, char16_t piece, int delta);
+    // Lengthens (delta 1) or shortens (delta -1) the slider rays that run through sq.
+    void shiftRaysThrough(int sq, int delta);
+    std::int32_t* sideMap(char16_t piece);
     void updateMaterial(const Move* m, int sign);
-    int rebuildMode(const Move* m) const;
-    // The move's change of the squares alone, and its reverse.
+    // The move's change of the squares: with both maps kept exact (make), or on the board
+    // alone (the legality trial); and the board's reverse.
+    void placeWithMaps(const Move* m, bool whiteMoves);
     void placeOnBoard(const Move* m, bool whiteMoves);
     void liftFromBoard(const Move* m, bool whiteMoved);
     void updateCastlingRights(const Move* m);
