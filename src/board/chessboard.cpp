@@ -288,6 +288,14 @@ void Chessboard::undoMove() {
     }
     // White to move here means Black made the move.
     liftFromBoard(m, !wturn);
+    refreshSideMasks(m->orow, m->ocol);
+    refreshSideMasks(m->drow, m->dcol);
+    if (m->enpassant) {
+        refreshSideMasks(m->orow, m->dcol);
+    } else if (m->castle) {
+        refreshSideMasks(m->drow, m->dcol == 4 ? 2 : 9);
+        refreshSideMasks(m->drow, m->dcol == 4 ? 5 : 7);
+    }
     wturn = !wturn;
     --movenr;
     wthreats = oldwthreats[movenr];

@@ -36,7 +36,23 @@ class Chessboard {
     // P 1, N 3, B 3, R 5, Q 9, anything else 0.
     static float pieceVal(char16_t letter);
     // Whether b is worth less than a, for the quiescence search's capture filter.
-    static bool lesserValue(char16_t a, char16_t b);
+    static bool lesserValue(char16_t a, char16_t b) {
+        const char16_t ub = upperLetter(b);
+        switch (upperLetter(a)) {
+            case u'Q':
+                return ub != u'Q';
+            case u'R':
+                return ub != u'R' && ub != u'Q';
+            case u'B':
+            case u'N':
+                return ub == u'P';
+            case u'K':
+            case u'P':
+                return false;
+            default:
+                return unknownLesserValue(a);
+        }
+    }
 
     std::string toString() const;
     // Makes a move of the current position (from generation, or accepted by isLegalMove).
@@ -46,14 +62,28 @@ class Chessboard {
     // The legal moves of the side to move in generation order.
     std::vector<Move*> legalMoves();
     void reset();
-    bool canMoveTo(int row, int col) const;
-    bool canCaptureAt(int row, int col) const;
+    // An empty square or a piece of the side not to move.
+    bool canMoveTo(int row, int col) const {
+        const char16_t c = board[row][col];
+        if (c == u'.') return true;
+        if (c == u'+') return false;
+        return isWhitePiece(c) != wturn;
+    }
+    // A piece (a letter) of the side not to move.
+    bool canCaptureAt(int row, int col) const {
+        const char16_t c = board[row][col];
+        const bool letter = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+        return letter && isWhitePiece(c) != wturn;
+    }
     // 0 a legal move exists, 1 checkmate, 2 stalemate.
     int checkMate();
     bool isDrawByRepetition() const;
     bool isTwoFoldRepetition() const;
     bool isDrawByInsufMat() const;
-    bool isCheck() const;
+    // Either king attacked, whichever side is to move.
+    bool isCheck() const {
+        return wthreats[bkingrow][bkingcol] > 0 || bthreats[wkingrow][wkingcol] > 0;
+    }
     std::int64_t getHashKey() const { return static_cast<std::int64_t>(hashKey[movenr - 1]); }
     std::int64_t getPawnHashKey() const {
         return static_cast<std::int64_t>(pawnHashKey[movenr - 1]);
@@ -93,6 +123,9 @@ class Chessboard {
   private:
     friend struct BoardSetup;  // the tests' FEN set-up writes the history slots directly
 
+    // Reports a letter that lesserValue does not know; such a piece is worth more than any.
+    static bool unknownLesserValue(char16_t a);
+
     void setUpStartPosition();
     void countMaterial();
     // Builds both maps of slot movenr from the board.
@@ -103,6 +136,10 @@ class Chessboard {
     void pieceAttacks(int sq, char16_t piece, int delta);
     // Lengthens (delta 1) or shortens (delta -1) the slider rays that run through sq.
     void shiftRaysThrough(int sq, int delta);
+    template <bool Straight>
+    void shiftLine(int sq, int step, int delta);
+    // Brings the square's bit in whitePieces and blackPieces in line with the board.
+    void refreshSideMasks(int row, int col);
     std::int32_t* sideMap(char16_t piece);
     void updateMaterial(const Move* m, int sign);
     // The move's change of the squares: with both maps kept exact (make), or on the board
@@ -113,10 +150,17 @@ class Chessboard {
     void updateCastlingRights(const Move* m);
     void updateKeys(const Move* m);
 
-    // Generation, in its fixed order; emit receives every candidate.
+    // Generation, in its fixed order; emit receives every candidate, with whether the
+    // legality pre-filter sends it to the exact test.
     template <typename Emit>
     void generateCandidates(Emit&& emit);
     bool isIllegal(Move* m);
+    // Appends m at list[movecount]; throws when the list is full.
+    void store(std::span<Move*> list, Move* m) {
+        if (static_cast<std::size_t>(movecount) >= list.size()) listFull();
+        list[static_cast<std::size_t>(movecount++)] = m;
+    }
+    [[noreturn]] void listFull() const;
     bool potentialCheckAfterMove(const Move* m) const;
     bool checkAfterMove(Move* m);
     void unTryMove(const Move* m);
@@ -133,4 +177,8 @@ class Chessboard {
     std::unique_ptr<MoveTable> movetable;
     bool hash;
     std::uint64_t pawnHashKey[kPlySlots + 1] = {};
+    // The squares of each side's pieces, bit 8 * (row - 2) + col - 2: what generation scans.
+    // Kept by make, unmake and the full map build, like the maps themselves.
+    std::uint64_t whitePieces = 0;
+    std::uint64_t blackPieces = 0;
 };

@@ -12,8 +12,6 @@ constexpr int kRookSteps[4] = {12, -12, -1, 1};
 constexpr int kBishopSteps[4] = {11, 13, -13, -11};
 constexpr int kKnightSteps[8] = {23, 25, 10, 14, -25, -23, -14, -10};
 constexpr int kKingSteps[8] = {12, 13, 11, 1, -1, -12, -13, -11};
-// One step along each of the four lines, orthogonal lines first.
-constexpr int kLineSteps[4] = {12, 1, 13, 11};
 
 bool movesStraight(char16_t c) {
     return c == u'r' || c == u'R' || c == u'q' || c == u'Q';
@@ -84,21 +82,35 @@ void Chessboard::pieceAttacks(int sq, char16_t piece, int delta) {
     }
 }
 
-void Chessboard::shiftRaysThrough(int sq, int delta) {
+template <bool Straight>
+void Chessboard::shiftLine(int sq, int step, int delta) {
     const char16_t* b = &board[0][0];
-    for (int line = 0; line < 4; ++line) {
-        const int step = kLineSteps[line];
-        auto slides = line < 2 ? movesStraight : movesDiagonally;
-        int low = sq - step;
-        while (b[low] == u'.')
-            low -= step;
-        int high = sq + step;
-        while (b[high] == u'.')
-            high += step;
-        // A slider on one side of sq reaches across it to the first piece on the other side.
-        if (slides(b[low])) addRay(b, sideMap(b[low]), sq, step, delta);
-        if (slides(b[high])) addRay(b, sideMap(b[high]), sq, -step, delta);
-    }
+    auto slides = [](char16_t c) { return Straight ? movesStraight(c) : movesDiagonally(c); };
+    int low = sq - step;
+    while (b[low] == u'.')
+        low -= step;
+    int high = sq + step;
+    while (b[high] == u'.')
+        high += step;
+    // A slider on one side of sq reaches across it to the first piece on the other side.
+    if (slides(b[low])) addRay(b, sideMap(b[low]), sq, step, delta);
+    if (slides(b[high])) addRay(b, sideMap(b[high]), sq, -step, delta);
+}
+
+void Chessboard::shiftRaysThrough(int sq, int delta) {
+    // Every slider ray that reaches sq counts it, so an unattacked square has none to shift.
+    if ((&wthreats[0][0])[sq] == 0 && (&bthreats[0][0])[sq] == 0) return;
+    shiftLine<true>(sq, 12, delta);
+    shiftLine<true>(sq, 1, delta);
+    shiftLine<false>(sq, 13, delta);
+    shiftLine<false>(sq, 11, delta);
+}
+
+void Chessboard::refreshSideMasks(int row, int col) {
+    const std::uint64_t bit = std::uint64_t{1} << ((row - 2) * 8 + col - 2);
+    const char16_t c = board[row][col];
+    whitePieces = isWhitePiece(c) ? whitePieces | bit : whitePieces & ~bit;
+    blackPieces = isBlackPiece(c) ? blackPieces | bit : blackPieces & ~bit;
 }
 
 void Chessboard::setSquare(int row, int col, char16_t now) {
@@ -108,6 +120,7 @@ void Chessboard::setSquare(int row, int col, char16_t now) {
     // Filling a square cuts the rays that passed it; emptying one lets them through.
     if ((was == u'.') != (now == u'.')) shiftRaysThrough(sq, now == u'.' ? 1 : -1);
     board[row][col] = now;
+    refreshSideMasks(row, col);
     if (now != u'.') pieceAttacks(sq, now, 1);
 }
 
@@ -120,6 +133,7 @@ void Chessboard::findThreats() {
     std::memset(bthreats, 0, sizeof(ThreatMap));
     for (int row = 2; row <= 9; ++row) {
         for (int col = 2; col <= 9; ++col) {
+            refreshSideMasks(row, col);
             const char16_t c = board[row][col];
             if (isWhitePiece(c) || isBlackPiece(c)) pieceAttacks(row * 12 + col, c, 1);
         }

@@ -7,31 +7,11 @@
 
 namespace {
 
-bool isLetter(char16_t c) {
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
-}
-
 bool onBoard(int row, int col) {
     return row >= 2 && row <= 9 && col >= 2 && col <= 9;
 }
 
 }  // namespace
-
-bool Chessboard::canMoveTo(int row, int col) const {
-    const char16_t c = board[row][col];
-    if (c == u'.') return true;
-    if (c == u'+') return false;
-    return isWhitePiece(c) != wturn;
-}
-
-bool Chessboard::canCaptureAt(int row, int col) const {
-    const char16_t c = board[row][col];
-    return isLetter(c) && isWhitePiece(c) != wturn;
-}
-
-bool Chessboard::isCheck() const {
-    return wthreats[bkingrow][bkingcol] > 0 || bthreats[wkingrow][wkingcol] > 0;
-}
 
 bool Chessboard::potentialCheckAfterMove(const Move* m) const {
     if (isCheck()) return true;
@@ -91,7 +71,9 @@ bool Chessboard::checkAfterMove(Move* m) {
     return attacked;
 }
 
-void Chessboard::unTryMove(const Move* m) { liftFromBoard(m, wturn); }
+void Chessboard::unTryMove(const Move* m) {
+    liftFromBoard(m, wturn);
+}
 
 namespace {
 
@@ -138,22 +120,7 @@ bool Chessboard::isLegalMove(const Move* m) const {
     return m->enpassant;
 }
 
-bool Chessboard::lesserValue(char16_t a, char16_t b) {
-    const char16_t ua = upperLetter(a);
-    const char16_t ub = upperLetter(b);
-    switch (ua) {
-        case u'Q':
-            return ub != u'Q';
-        case u'R':
-            return ub != u'R' && ub != u'Q';
-        case u'B':
-        case u'N':
-            return ub == u'P';
-        case u'K':
-        case u'P':
-            return false;
-        default:
-            std::cout << "ERROR: lesserValue out of switch! " << letterText(ua) << std::endl;
-            return true;
-    }
+bool Chessboard::unknownLesserValue(char16_t a) {
+    std::cout << "ERROR: lesserValue out of switch! " << letterText(upperLetter(a)) << std::endl;
+    return true;
 }
