@@ -198,7 +198,7 @@ void Chessboard::updateCastlingRights(const Move* m) {
 
 void Chessboard::doMove(Move* m) {
     if (m == nullptr) throw std::invalid_argument("doMove: no move");
-    // The legality test's trial may use the spare slot; real moves stop one short of it.
+    // A move made without keys may use the spare slot; real moves stop one short of it.
     if (movenr >= (hash ? kPlySlots - 1 : kPlySlots)) {
         throw std::length_error("doMove: the game has reached " + std::to_string(kMaxMoves) +
                                 " moves, the board's capacity");

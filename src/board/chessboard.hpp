@@ -20,7 +20,7 @@ class Chessboard {
     // column) and n - 1 (keys), so at most kPlySlots - 2 = 398 moves stand in movelist at
     // once, the game and the search's line together. doMove refuses a move beyond that
     // with std::length_error and changes nothing, so front ends can refuse cleanly; one
-    // spare slot past kPlySlots lets the legality test try a move even at the last ply.
+    // spare slot past kPlySlots takes a move made without keys even at the last ply.
     static constexpr int kPlySlots = 400;
     static constexpr int kMaxMoves = kPlySlots - 2;
 
@@ -164,6 +164,8 @@ class Chessboard {
     bool potentialCheckAfterMove(const Move* m) const;
     bool checkAfterMove(Move* m);
     void unTryMove(const Move* m);
+    // Whether a piece of that side attacks the square on the board as it stands.
+    bool attackedBy(int row, int col, bool white) const;
     bool isThreatenedByBQ(int row, int col, int rowStep, int colStep) const;
     bool isThreatenedBybq(int row, int col, int rowStep, int colStep) const;
     bool isThreatenedByRQ(int row, int col, int rowStep, int colStep) const;
