@@ -9,6 +9,16 @@ namespace {
 
 constexpr char16_t kBackRank[8] = {u'r', u'n', u'b', u'q', u'k', u'b', u'n', u'r'};
 
+// In 64-byte pieces, which compile to vector moves; a string move instruction has a start-up
+// cost that is large for a copy this short.
+void copyMap(std::int32_t (*to)[12], const std::int32_t (*from)[12]) {
+    auto* d = reinterpret_cast<unsigned char*>(to);
+    const auto* s = reinterpret_cast<const unsigned char*>(from);
+    static_assert(sizeof(Chessboard::ThreatMap) % 64 == 0);
+    for (std::size_t i = 0; i < sizeof(Chessboard::ThreatMap); i += 64)
+        std::memcpy(d + i, s + i, 64);
+}
+
 bool isPawn(char16_t c) {
     return c == u'p' || c == u'P';
 }
@@ -204,8 +214,8 @@ void Chessboard::doMove(Move* m) {
                                 " moves, the board's capacity");
     }
     // The new ply starts from this ply's maps; the square changes keep them exact.
-    std::memcpy(oldwthreats[movenr + 1], wthreats, sizeof(ThreatMap));
-    std::memcpy(oldbthreats[movenr + 1], bthreats, sizeof(ThreatMap));
+    copyMap(oldwthreats[movenr + 1], wthreats);
+    copyMap(oldbthreats[movenr + 1], bthreats);
     wthreats = oldwthreats[movenr + 1];
     bthreats = oldbthreats[movenr + 1];
     placeWithMaps(m, wturn);
