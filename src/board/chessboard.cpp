@@ -238,45 +238,43 @@ void Chessboard::doMove(Move* m) {
 }
 
 void Chessboard::updateKeys(const Move* m) {
-    if (m->castle || m->promote || m->enpassant) {
-        hashKey[movenr - 1] = static_cast<std::uint64_t>(Hashtable64::hashKey(*this, wturn));
+    // Every square the move changes takes its old piece out of the keys and its new one in;
+    // the result equals the full keys of the new position.
+    std::uint64_t key = hashKey[movenr - 2] ^ Hashtable64::WHITE_TURN_KEY;
+    std::uint64_t pawnKey = pawnHashKey[movenr - 2];
+    auto flip = [&key, &pawnKey](char16_t piece, int row, int col) {
+        const std::uint64_t k =
+            Hashtable64::zobrist[Hashtable64::pieceToInt(piece)][MoveTable::sq(row, col)];
+        key ^= k;
+        if (isPawn(piece)) pawnKey ^= k;
+    };
+    flip(m->piece, m->orow, m->ocol);
+    if (m->castle) {
+        flip(m->piece, m->drow, m->dcol);
+        // White to move now means Black castled.
+        const char16_t rook = wturn ? u'R' : u'r';
+        flip(rook, m->drow, m->dcol == 4 ? 2 : 9);
+        flip(rook, m->drow, m->dcol == 4 ? 5 : 7);
+    } else if (m->enpassant) {
+        flip(m->piece, m->drow, m->dcol);
+        flip(m->capture, m->orow, m->dcol);
     } else {
-        const int o = MoveTable::sq(m->orow, m->ocol);
-        const int d = MoveTable::sq(m->drow, m->dcol);
-        const auto& pieceKeys = Hashtable64::zobrist[Hashtable64::pieceToInt(m->piece)];
-        std::uint64_t key = hashKey[movenr - 2] ^ pieceKeys[o] ^ pieceKeys[d];
-        if (m->capture != u'.') key ^= Hashtable64::zobrist[Hashtable64::pieceToInt(m->capture)][d];
-        key ^= Hashtable64::WHITE_TURN_KEY;
-        const int oldFile = ep_file[movenr - 1];
-        const int newFile = ep_file[movenr];
-        if (oldFile != newFile) {
-            if (oldFile > 0) key ^= Hashtable64::EP_FILES[oldFile];
-            if (newFile > 0) key ^= Hashtable64::EP_FILES[newFile];
-        }
-        const CastleStatus* now = castleStatus[castleStatus.size() - 1];
-        const CastleStatus* before = castleStatus[castleStatus.size() - 2];
-        if (now != before) {
-            key ^= Hashtable64::CASTLE_RIGHTS[now->nr] ^ Hashtable64::CASTLE_RIGHTS[before->nr];
-        }
-        hashKey[movenr - 1] = key;
+        if (m->capture != u'.') flip(m->capture, m->drow, m->dcol);
+        flip(m->promote ? m->promotion : m->piece, m->drow, m->dcol);
     }
-
-    const bool pawnMoves = isPawn(m->piece);
-    const bool pawnTaken = isPawn(m->capture);
-    if (!pawnMoves && !pawnTaken && !m->promote) {
-        pawnHashKey[movenr - 1] = pawnHashKey[movenr - 2];
-    } else if (m->promote || m->enpassant) {
-        pawnHashKey[movenr - 1] = static_cast<std::uint64_t>(Hashtable64::pawnHashKey(*this));
-    } else {
-        std::uint64_t key = pawnHashKey[movenr - 2];
-        const int d = MoveTable::sq(m->drow, m->dcol);
-        if (pawnMoves) {
-            const auto& keys = Hashtable64::zobrist[Hashtable64::pieceToInt(m->piece)];
-            key ^= keys[MoveTable::sq(m->orow, m->ocol)] ^ keys[d];
-        }
-        if (pawnTaken) key ^= Hashtable64::zobrist[Hashtable64::pieceToInt(m->capture)][d];
-        pawnHashKey[movenr - 1] = key;
+    const int oldFile = ep_file[movenr - 1];
+    const int newFile = ep_file[movenr];
+    if (oldFile != newFile) {
+        if (oldFile > 0) key ^= Hashtable64::EP_FILES[oldFile];
+        if (newFile > 0) key ^= Hashtable64::EP_FILES[newFile];
     }
+    const CastleStatus* now = castleStatus[castleStatus.size() - 1];
+    const CastleStatus* before = castleStatus[castleStatus.size() - 2];
+    if (now != before) {
+        key ^= Hashtable64::CASTLE_RIGHTS[now->nr] ^ Hashtable64::CASTLE_RIGHTS[before->nr];
+    }
+    hashKey[movenr - 1] = key;
+    pawnHashKey[movenr - 1] = pawnKey;
 }
 
 void Chessboard::undoMove() {
