@@ -89,7 +89,9 @@ class Chessboard {
         return static_cast<std::int64_t>(pawnHashKey[movenr - 1]);
     }
     // Appends m at list[movecount] unless it leaves the mover's king attacked.
-    void addMove(std::span<Move*> list, Move* m);
+    void addMove(std::span<Move*> list, Move* m) {
+        if (!isIllegal(m)) store(list, m);
+    }
     // Plausibility test for a move that did not come from generation in this position.
     bool isLegalMove(const Move* m) const;
     // Fills list from index 0, stores null after the last move and returns the count
@@ -154,14 +156,25 @@ class Chessboard {
     // legality pre-filter sends it to the exact test.
     template <typename Emit>
     void generateCandidates(Emit&& emit);
-    bool isIllegal(Move* m);
+    bool isIllegal(Move* m) { return potentialCheckAfterMove(m) && checkAfterMove(m); }
     // Appends m at list[movecount]; throws when the list is full.
     void store(std::span<Move*> list, Move* m) {
         if (static_cast<std::size_t>(movecount) >= list.size()) listFull();
         list[static_cast<std::size_t>(movecount++)] = m;
     }
     [[noreturn]] void listFull() const;
-    bool potentialCheckAfterMove(const Move* m) const;
+    // False when m certainly leaves the mover's king unattacked; true sends it to the exact
+    // test.
+    bool potentialCheckAfterMove(const Move* m) const {
+        if (isCheck()) return true;
+        if (m->enpassant) return true;
+        const auto enemyThreats = wturn ? bthreats : wthreats;
+        if (enemyThreats[m->orow][m->ocol] == 0) return false;
+        const int kr = wturn ? wkingrow : bkingrow;
+        const int kc = wturn ? wkingcol : bkingcol;
+        return m->ocol == kc || m->orow == kr || m->orow - m->ocol == kr - kc ||
+               m->orow + m->ocol == kr + kc;
+    }
     bool checkAfterMove(Move* m);
     void unTryMove(const Move* m);
     // Whether a piece of that side attacks the square on the board as it stands.

@@ -27,17 +27,6 @@ char16_t firstOnRay(const char16_t (&board)[12][12], int row, int col, int rowSt
 
 }  // namespace
 
-bool Chessboard::potentialCheckAfterMove(const Move* m) const {
-    if (isCheck()) return true;
-    if (m->enpassant) return true;
-    const auto enemyThreats = wturn ? bthreats : wthreats;
-    if (enemyThreats[m->orow][m->ocol] == 0) return false;
-    const int kr = wturn ? wkingrow : bkingrow;
-    const int kc = wturn ? wkingcol : bkingcol;
-    return m->ocol == kc || m->orow == kr || m->orow - m->ocol == kr - kc ||
-           m->orow + m->ocol == kr + kc;
-}
-
 bool Chessboard::checkAfterMove(Move* m) {
     int kr = wturn ? wkingrow : bkingrow;
     int kc = wturn ? wkingcol : bkingcol;

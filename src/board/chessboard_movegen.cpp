@@ -183,14 +183,6 @@ int Chessboard::legalMoves(std::span<Move*> list) {
     return movecount;
 }
 
-void Chessboard::addMove(std::span<Move*> list, Move* m) {
-    if (!isIllegal(m)) store(list, m);
-}
-
 void Chessboard::listFull() const {
     throw std::out_of_range("addMove: move list full at " + std::to_string(movecount));
-}
-
-bool Chessboard::isIllegal(Move* m) {
-    return potentialCheckAfterMove(m) && checkAfterMove(m);
 }
