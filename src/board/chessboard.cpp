@@ -9,6 +9,16 @@ namespace {
 
 constexpr char16_t kBackRank[8] = {u'r', u'n', u'b', u'q', u'k', u'b', u'n', u'r'};
 
+// In 64-byte pieces, which compile to vector moves; a string move instruction has a start-up
+// cost that is large for a copy this short.
+void copyMap(std::int32_t (*to)[12], const std::int32_t (*from)[12]) {
+    auto* d = reinterpret_cast<unsigned char*>(to);
+    const auto* s = reinterpret_cast<const unsigned char*>(from);
+    static_assert(sizeof(Chessboard::ThreatMap) % 64 == 0);
+    for (std::size_t i = 0; i < sizeof(Chessboard::ThreatMap); i += 64)
+        std::memcpy(d + i, s + i, 64);
+}
+
 bool isPawn(char16_t c) {
     return c == u'p' || c == u'P';
 }
@@ -28,7 +38,7 @@ Chessboard::Chessboard()
     wthreats = oldwthreats[1];
     bthreats = oldbthreats[1];
     setUpStartPosition();
-    findThreats(0);
+    findThreats();
     castleStatus.push_back(cStats[15]);
     hashKey[0] = static_cast<std::uint64_t>(Hashtable64::hashKey(*this, wturn));
     pawnHashKey[0] = static_cast<std::uint64_t>(Hashtable64::pawnHashKey(*this));
@@ -75,7 +85,7 @@ void Chessboard::countMaterial() {
 
 void Chessboard::reset() {
     setUpStartPosition();
-    findThreats(0);
+    findThreats();
     movelist.clear();
     castleStatus.clear();
     castleStatus.push_back(cStats[15]);
@@ -115,10 +125,26 @@ std::string Chessboard::toString() const {
     return text;
 }
 
-int Chessboard::rebuildMode(const Move* m) const {
-    if (m->capture != u'.' || m->castle) return 0;
-    if (wturn) return bthreats[m->orow][m->ocol] == 0 && bthreats[m->drow][m->dcol] == 0 ? 1 : 0;
-    return wthreats[m->orow][m->ocol] == 0 && wthreats[m->drow][m->dcol] == 0 ? 2 : 0;
+void Chessboard::placeWithMaps(const Move* m, bool whiteMoves) {
+    setSquare(m->orow, m->ocol, u'.');
+    if (m->promote && !m->castle) {
+        setSquare(m->drow, m->dcol, m->promotion);
+    } else if (m->castle) {
+        setSquare(m->drow, m->dcol, m->piece);
+        const char16_t rook = whiteMoves ? u'r' : u'R';
+        if (m->dcol == 4) {
+            setSquare(m->drow, 2, u'.');
+            setSquare(m->drow, 5, rook);
+        } else {
+            setSquare(m->drow, 9, u'.');
+            setSquare(m->drow, 7, rook);
+        }
+    } else if (m->enpassant) {
+        setSquare(m->drow, m->dcol, m->piece);
+        setSquare(m->orow, m->dcol, u'.');
+    } else {
+        setSquare(m->drow, m->dcol, m->piece);
+    }
 }
 
 void Chessboard::placeOnBoard(const Move* m, bool whiteMoves) {
@@ -182,13 +208,17 @@ void Chessboard::updateCastlingRights(const Move* m) {
 
 void Chessboard::doMove(Move* m) {
     if (m == nullptr) throw std::invalid_argument("doMove: no move");
-    // The legality test's trial may use the spare slot; real moves stop one short of it.
+    // A move made without keys may use the spare slot; real moves stop one short of it.
     if (movenr >= (hash ? kPlySlots - 1 : kPlySlots)) {
         throw std::length_error("doMove: the game has reached " + std::to_string(kMaxMoves) +
                                 " moves, the board's capacity");
     }
-    const int mode = rebuildMode(m);
-    placeOnBoard(m, wturn);
+    // The new ply starts from this ply's maps; the square changes keep them exact.
+    copyMap(oldwthreats[movenr + 1], wthreats);
+    copyMap(oldbthreats[movenr + 1], bthreats);
+    wthreats = oldwthreats[movenr + 1];
+    bthreats = oldbthreats[movenr + 1];
+    placeWithMaps(m, wturn);
     updateCastlingRights(m);
     if (m->piece == u'k') {
         wkingrow = m->drow;
@@ -200,7 +230,6 @@ void Chessboard::doMove(Move* m) {
     wturn = !wturn;
     ++movenr;
     movelist.push_back(m);
-    findThreats(mode);
     const bool doubleStep = (m->piece == u'p' && m->drow == m->orow + 2) ||
                             (m->piece == u'P' && m->drow == m->orow - 2);
     ep_file[movenr] = doubleStep ? m->ocol : 0;
@@ -209,45 +238,43 @@ void Chessboard::doMove(Move* m) {
 }
 
 void Chessboard::updateKeys(const Move* m) {
-    if (m->castle || m->promote || m->enpassant) {
-        hashKey[movenr - 1] = static_cast<std::uint64_t>(Hashtable64::hashKey(*this, wturn));
+    // Every square the move changes takes its old piece out of the keys and its new one in;
+    // the result equals the full keys of the new position.
+    std::uint64_t key = hashKey[movenr - 2] ^ Hashtable64::WHITE_TURN_KEY;
+    std::uint64_t pawnKey = pawnHashKey[movenr - 2];
+    auto flip = [&key, &pawnKey](char16_t piece, int row, int col) {
+        const std::uint64_t k =
+            Hashtable64::zobrist[Hashtable64::pieceToInt(piece)][MoveTable::sq(row, col)];
+        key ^= k;
+        if (isPawn(piece)) pawnKey ^= k;
+    };
+    flip(m->piece, m->orow, m->ocol);
+    if (m->castle) {
+        flip(m->piece, m->drow, m->dcol);
+        // White to move now means Black castled.
+        const char16_t rook = wturn ? u'R' : u'r';
+        flip(rook, m->drow, m->dcol == 4 ? 2 : 9);
+        flip(rook, m->drow, m->dcol == 4 ? 5 : 7);
+    } else if (m->enpassant) {
+        flip(m->piece, m->drow, m->dcol);
+        flip(m->capture, m->orow, m->dcol);
     } else {
-        const int o = MoveTable::sq(m->orow, m->ocol);
-        const int d = MoveTable::sq(m->drow, m->dcol);
-        const auto& pieceKeys = Hashtable64::zobrist[Hashtable64::pieceToInt(m->piece)];
-        std::uint64_t key = hashKey[movenr - 2] ^ pieceKeys[o] ^ pieceKeys[d];
-        if (m->capture != u'.') key ^= Hashtable64::zobrist[Hashtable64::pieceToInt(m->capture)][d];
-        key ^= Hashtable64::WHITE_TURN_KEY;
-        const int oldFile = ep_file[movenr - 1];
-        const int newFile = ep_file[movenr];
-        if (oldFile != newFile) {
-            if (oldFile > 0) key ^= Hashtable64::EP_FILES[oldFile];
-            if (newFile > 0) key ^= Hashtable64::EP_FILES[newFile];
-        }
-        const CastleStatus* now = castleStatus[castleStatus.size() - 1];
-        const CastleStatus* before = castleStatus[castleStatus.size() - 2];
-        if (now != before) {
-            key ^= Hashtable64::CASTLE_RIGHTS[now->nr] ^ Hashtable64::CASTLE_RIGHTS[before->nr];
-        }
-        hashKey[movenr - 1] = key;
+        if (m->capture != u'.') flip(m->capture, m->drow, m->dcol);
+        flip(m->promote ? m->promotion : m->piece, m->drow, m->dcol);
     }
-
-    const bool pawnMoves = isPawn(m->piece);
-    const bool pawnTaken = isPawn(m->capture);
-    if (!pawnMoves && !pawnTaken && !m->promote) {
-        pawnHashKey[movenr - 1] = pawnHashKey[movenr - 2];
-    } else if (m->promote || m->enpassant) {
-        pawnHashKey[movenr - 1] = static_cast<std::uint64_t>(Hashtable64::pawnHashKey(*this));
-    } else {
-        std::uint64_t key = pawnHashKey[movenr - 2];
-        const int d = MoveTable::sq(m->drow, m->dcol);
-        if (pawnMoves) {
-            const auto& keys = Hashtable64::zobrist[Hashtable64::pieceToInt(m->piece)];
-            key ^= keys[MoveTable::sq(m->orow, m->ocol)] ^ keys[d];
-        }
-        if (pawnTaken) key ^= Hashtable64::zobrist[Hashtable64::pieceToInt(m->capture)][d];
-        pawnHashKey[movenr - 1] = key;
+    const int oldFile = ep_file[movenr - 1];
+    const int newFile = ep_file[movenr];
+    if (oldFile != newFile) {
+        if (oldFile > 0) key ^= Hashtable64::EP_FILES[oldFile];
+        if (newFile > 0) key ^= Hashtable64::EP_FILES[newFile];
     }
+    const CastleStatus* now = castleStatus[castleStatus.size() - 1];
+    const CastleStatus* before = castleStatus[castleStatus.size() - 2];
+    if (now != before) {
+        key ^= Hashtable64::CASTLE_RIGHTS[now->nr] ^ Hashtable64::CASTLE_RIGHTS[before->nr];
+    }
+    hashKey[movenr - 1] = key;
+    pawnHashKey[movenr - 1] = pawnKey;
 }
 
 void Chessboard::undoMove() {
@@ -269,6 +296,14 @@ void Chessboard::undoMove() {
     }
     // White to move here means Black made the move.
     liftFromBoard(m, !wturn);
+    refreshSideMasks(m->orow, m->ocol);
+    refreshSideMasks(m->drow, m->dcol);
+    if (m->enpassant) {
+        refreshSideMasks(m->orow, m->dcol);
+    } else if (m->castle) {
+        refreshSideMasks(m->drow, m->dcol == 4 ? 2 : 9);
+        refreshSideMasks(m->drow, m->dcol == 4 ? 5 : 7);
+    }
     wturn = !wturn;
     --movenr;
     wthreats = oldwthreats[movenr];

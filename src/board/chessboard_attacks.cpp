@@ -1,86 +1,141 @@
 // Attack maps: per square, how many pieces of each side attack it, whatever stands there.
+// A move changes a few squares; each change updates both maps exactly, so a new ply copies
+// the previous ply's maps and applies its square changes instead of rescanning the board.
 #include <cstring>
 
 #include "board/chessboard.hpp"
-#include "board/directions.hpp"
 
-using namespace directions;
+namespace {
 
-void Chessboard::findThreats(int rebuildMode) {
+// Square offsets in the flat 12 x 12 array (row step 12, column step 1).
+constexpr int kRookSteps[4] = {12, -12, -1, 1};
+constexpr int kBishopSteps[4] = {11, 13, -13, -11};
+constexpr int kKnightSteps[8] = {23, 25, 10, 14, -25, -23, -14, -10};
+constexpr int kKingSteps[8] = {12, 13, 11, 1, -1, -12, -13, -11};
+
+bool movesStraight(char16_t c) {
+    return c == u'r' || c == u'R' || c == u'q' || c == u'Q';
+}
+
+bool movesDiagonally(char16_t c) {
+    return c == u'b' || c == u'B' || c == u'q' || c == u'Q';
+}
+
+// Adds delta to every square of the ray from sq (excluded) in the direction step, up to and
+// including the first square that is not empty, unless that is the frame.
+void addRay(const char16_t* board, std::int32_t* map, int sq, int step, int delta) {
+    int s = sq + step;
+    while (board[s] == u'.') {
+        map[s] += delta;
+        s += step;
+    }
+    if (board[s] != u'+') map[s] += delta;
+}
+
+}  // namespace
+
+std::int32_t* Chessboard::sideMap(char16_t piece) {
+    return isWhitePiece(piece) ? &wthreats[0][0] : &bthreats[0][0];
+}
+
+void Chessboard::pieceAttacks(int sq, char16_t piece, int delta) {
+    const char16_t* b = &board[0][0];
+    std::int32_t* map = sideMap(piece);
+    switch (piece) {
+        case u'p':
+            map[sq + 13] += delta;
+            map[sq + 11] += delta;
+            break;
+        case u'P':
+            map[sq - 11] += delta;
+            map[sq - 13] += delta;
+            break;
+        case u'n':
+        case u'N':
+            for (int s : kKnightSteps)
+                map[sq + s] += delta;
+            break;
+        case u'k':
+        case u'K':
+            for (int s : kKingSteps)
+                map[sq + s] += delta;
+            break;
+        case u'b':
+        case u'B':
+            for (int s : kBishopSteps)
+                addRay(b, map, sq, s, delta);
+            break;
+        case u'r':
+        case u'R':
+            for (int s : kRookSteps)
+                addRay(b, map, sq, s, delta);
+            break;
+        case u'q':
+        case u'Q':
+            for (int s : kRookSteps)
+                addRay(b, map, sq, s, delta);
+            for (int s : kBishopSteps)
+                addRay(b, map, sq, s, delta);
+            break;
+        default:
+            break;
+    }
+}
+
+template <bool Straight>
+void Chessboard::shiftLine(int sq, int step, int delta) {
+    const char16_t* b = &board[0][0];
+    auto slides = [](char16_t c) { return Straight ? movesStraight(c) : movesDiagonally(c); };
+    int low = sq - step;
+    while (b[low] == u'.')
+        low -= step;
+    int high = sq + step;
+    while (b[high] == u'.')
+        high += step;
+    // A slider on one side of sq reaches across it to the first piece on the other side.
+    if (slides(b[low])) addRay(b, sideMap(b[low]), sq, step, delta);
+    if (slides(b[high])) addRay(b, sideMap(b[high]), sq, -step, delta);
+}
+
+void Chessboard::shiftRaysThrough(int sq, int delta) {
+    // Every slider ray that reaches sq counts it, so an unattacked square has none to shift.
+    if ((&wthreats[0][0])[sq] == 0 && (&bthreats[0][0])[sq] == 0) return;
+    shiftLine<true>(sq, 12, delta);
+    shiftLine<true>(sq, 1, delta);
+    shiftLine<false>(sq, 13, delta);
+    shiftLine<false>(sq, 11, delta);
+}
+
+void Chessboard::refreshSideMasks(int row, int col) {
+    const std::uint64_t bit = std::uint64_t{1} << ((row - 2) * 8 + col - 2);
+    const char16_t c = board[row][col];
+    whitePieces = isWhitePiece(c) ? whitePieces | bit : whitePieces & ~bit;
+    blackPieces = isBlackPiece(c) ? blackPieces | bit : blackPieces & ~bit;
+}
+
+void Chessboard::setSquare(int row, int col, char16_t now) {
+    const int sq = row * 12 + col;
+    const char16_t was = board[row][col];
+    if (was != u'.') pieceAttacks(sq, was, -1);
+    // Filling a square cuts the rays that passed it; emptying one lets them through.
+    if ((was == u'.') != (now == u'.')) shiftRaysThrough(sq, now == u'.' ? 1 : -1);
+    board[row][col] = now;
+    refreshSideMasks(row, col);
+    if (now != u'.') pieceAttacks(sq, now, 1);
+}
+
+void Chessboard::findThreats() {
     wthreats = oldwthreats[movenr];
     bthreats = oldbthreats[movenr];
     // Whole maps, frame included: the frame cells carry no meaning, but clearing them keeps
     // their counts from growing over a long run.
-    if (rebuildMode == 1) {
-        std::memcpy(bthreats, oldbthreats[movenr - 1], sizeof(ThreatMap));
-    } else {
-        std::memset(bthreats, 0, sizeof(ThreatMap));
-    }
-    if (rebuildMode == 2) {
-        std::memcpy(wthreats, oldwthreats[movenr - 1], sizeof(ThreatMap));
-    } else {
-        std::memset(wthreats, 0, sizeof(ThreatMap));
-    }
-
+    std::memset(wthreats, 0, sizeof(ThreatMap));
+    std::memset(bthreats, 0, sizeof(ThreatMap));
     for (int row = 2; row <= 9; ++row) {
         for (int col = 2; col <= 9; ++col) {
+            refreshSideMasks(row, col);
             const char16_t c = board[row][col];
-            const bool white = isWhitePiece(c);
-            const bool black = isBlackPiece(c);
-            if ((!white && !black) || (rebuildMode == 1 && black) || (rebuildMode == 2 && white)) {
-                continue;
-            }
-            std::int32_t(*map)[12] = white ? wthreats : bthreats;
-            switch (c) {
-                case u'p':
-                    ++map[row + 1][col + 1];
-                    ++map[row + 1][col - 1];
-                    break;
-                case u'P':
-                    ++map[row - 1][col + 1];
-                    ++map[row - 1][col - 1];
-                    break;
-                case u'n':
-                case u'N':
-                    for (const auto& s : kKnightSteps)
-                        ++map[row + s[0]][col + s[1]];
-                    break;
-                case u'k':
-                case u'K':
-                    for (const auto& s : kKingSteps)
-                        ++map[row + s[0]][col + s[1]];
-                    break;
-                case u'b':
-                case u'B':
-                    for (const auto& r : kBishopRays)
-                        addThreats2(row, col, map, r[0], r[1]);
-                    break;
-                case u'r':
-                case u'R':
-                    for (const auto& r : kRookRays)
-                        addThreats2(row, col, map, r[0], r[1]);
-                    break;
-                case u'q':
-                case u'Q':
-                    for (const auto& r : kRookRays)
-                        addThreats2(row, col, map, r[0], r[1]);
-                    for (const auto& r : kBishopRays)
-                        addThreats2(row, col, map, r[0], r[1]);
-                    break;
-                default:
-                    break;
-            }
+            if (isWhitePiece(c) || isBlackPiece(c)) pieceAttacks(row * 12 + col, c, 1);
         }
     }
-}
-
-void Chessboard::addThreats2(int row, int col, std::int32_t (*map)[12], int dRow, int dCol) {
-    int r = row + dRow;
-    int c = col + dCol;
-    while (board[r][c] == u'.') {
-        ++map[r][c];
-        r += dRow;
-        c += dCol;
-    }
-    if (board[r][c] != u'+') ++map[r][c];
 }

@@ -1,48 +1,31 @@
 // Square tests and the legality filter of move generation: a cheap pre-filter on the attack
 // maps, then an exact test that places the move on the board alone and scans the king's
-// rays, or makes and unmakes it in full while a king is in check.
+// rays, or, while a king is in check, looks for any attacker of both kings' squares.
 #include <iostream>
 
 #include "board/chessboard.hpp"
+#include "board/directions.hpp"
+
+using namespace directions;
 
 namespace {
-
-bool isLetter(char16_t c) {
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
-}
 
 bool onBoard(int row, int col) {
     return row >= 2 && row <= 9 && col >= 2 && col <= 9;
 }
 
+// The first square past the empty ones along a ray, from (row, col) excluded.
+char16_t firstOnRay(const char16_t (&board)[12][12], int row, int col, int rowStep, int colStep) {
+    int r = row + rowStep;
+    int c = col + colStep;
+    while (board[r][c] == u'.') {
+        r += rowStep;
+        c += colStep;
+    }
+    return board[r][c];
+}
+
 }  // namespace
-
-bool Chessboard::canMoveTo(int row, int col) const {
-    const char16_t c = board[row][col];
-    if (c == u'.') return true;
-    if (c == u'+') return false;
-    return isWhitePiece(c) != wturn;
-}
-
-bool Chessboard::canCaptureAt(int row, int col) const {
-    const char16_t c = board[row][col];
-    return isLetter(c) && isWhitePiece(c) != wturn;
-}
-
-bool Chessboard::isCheck() const {
-    return wthreats[bkingrow][bkingcol] > 0 || bthreats[wkingrow][wkingcol] > 0;
-}
-
-bool Chessboard::potentialCheckAfterMove(const Move* m) const {
-    if (isCheck()) return true;
-    if (m->enpassant) return true;
-    const auto enemyThreats = wturn ? bthreats : wthreats;
-    if (enemyThreats[m->orow][m->ocol] == 0) return false;
-    const int kr = wturn ? wkingrow : bkingrow;
-    const int kc = wturn ? wkingcol : bkingcol;
-    return m->ocol == kc || m->orow == kr || m->orow - m->ocol == kr - kc ||
-           m->orow + m->ocol == kr + kc;
-}
 
 bool Chessboard::checkAfterMove(Move* m) {
     int kr = wturn ? wkingrow : bkingrow;
@@ -53,23 +36,20 @@ bool Chessboard::checkAfterMove(Move* m) {
         kr = m->drow;
         kc = m->dcol;
     } else if (isCheck()) {
-        hash = false;
-        doMove(m);
-        // wturn now names the opponent of the side that moved.
-        const bool moverWhite = !wturn;
-        const bool ownKingAttacked =
-            moverWhite ? bthreats[wkingrow][wkingcol] > 0 : wthreats[bkingrow][bkingcol] > 0;
+        // The move on the board alone, then the attack counts that a full make would give the
+        // two king squares: above 0 exactly when some piece of that side attacks the square.
+        placeOnBoard(m, wturn);
+        const bool ownKingAttacked = attackedBy(kr, kc, !wturn);
         if (!ownKingAttacked) {
-            const bool givesCheck =
-                moverWhite ? wthreats[bkingrow][bkingcol] > 0 : bthreats[wkingrow][wkingcol] > 0;
+            const bool givesCheck = wturn ? attackedBy(bkingrow, bkingcol, true)
+                                          : attackedBy(wkingrow, wkingcol, false);
             if (givesCheck) {
                 m->setCheck();
             } else {
                 m->check = false;
             }
         }
-        undoMove();
-        hash = true;
+        unTryMove(m);
         return ownKingAttacked;
     }
 
@@ -91,22 +71,36 @@ bool Chessboard::checkAfterMove(Move* m) {
     return attacked;
 }
 
-void Chessboard::unTryMove(const Move* m) { liftFromBoard(m, wturn); }
-
-namespace {
-
-// The first square past the empty ones along a ray, from (row, col) excluded.
-char16_t firstOnRay(const char16_t (&board)[12][12], int row, int col, int rowStep, int colStep) {
-    int r = row + rowStep;
-    int c = col + colStep;
-    while (board[r][c] == u'.') {
-        r += rowStep;
-        c += colStep;
-    }
-    return board[r][c];
+void Chessboard::unTryMove(const Move* m) {
+    liftFromBoard(m, wturn);
 }
 
-}  // namespace
+bool Chessboard::attackedBy(int row, int col, bool white) const {
+    const char16_t pawn = white ? u'p' : u'P';
+    const char16_t knight = white ? u'n' : u'N';
+    const char16_t king = white ? u'k' : u'K';
+    const char16_t bishop = white ? u'b' : u'B';
+    const char16_t rook = white ? u'r' : u'R';
+    const char16_t queen = white ? u'q' : u'Q';
+    // A pawn attacks diagonally forward, so it stands diagonally behind its target.
+    const int pawnRow = white ? row - 1 : row + 1;
+    if (board[pawnRow][col - 1] == pawn || board[pawnRow][col + 1] == pawn) return true;
+    for (const auto& s : kKnightSteps) {
+        if (board[row + s[0]][col + s[1]] == knight) return true;
+    }
+    for (const auto& s : kKingSteps) {
+        if (board[row + s[0]][col + s[1]] == king) return true;
+    }
+    for (const auto& r : kBishopRays) {
+        const char16_t c = firstOnRay(board, row, col, r[0], r[1]);
+        if (c == bishop || c == queen) return true;
+    }
+    for (const auto& r : kRookRays) {
+        const char16_t c = firstOnRay(board, row, col, r[0], r[1]);
+        if (c == rook || c == queen) return true;
+    }
+    return false;
+}
 
 bool Chessboard::isThreatenedByBQ(int row, int col, int rowStep, int colStep) const {
     const char16_t c = firstOnRay(board, row, col, rowStep, colStep);
@@ -138,22 +132,7 @@ bool Chessboard::isLegalMove(const Move* m) const {
     return m->enpassant;
 }
 
-bool Chessboard::lesserValue(char16_t a, char16_t b) {
-    const char16_t ua = upperLetter(a);
-    const char16_t ub = upperLetter(b);
-    switch (ua) {
-        case u'Q':
-            return ub != u'Q';
-        case u'R':
-            return ub != u'R' && ub != u'Q';
-        case u'B':
-        case u'N':
-            return ub == u'P';
-        case u'K':
-        case u'P':
-            return false;
-        default:
-            std::cout << "ERROR: lesserValue out of switch! " << letterText(ua) << std::endl;
-            return true;
-    }
+bool Chessboard::unknownLesserValue(char16_t a) {
+    std::cout << "ERROR: lesserValue out of switch! " << letterText(upperLetter(a)) << std::endl;
+    return true;
 }

@@ -1,5 +1,7 @@
 // Legal move generation in its fixed order: en passant, castling, then a square scan from
 // a1 to h8. The protocol's fallback move, move parsing and move ordering rely on that order.
+#include <bit>
+#include <cstdint>
 #include <stdexcept>
 
 #include "board/chessboard.hpp"
@@ -10,12 +12,25 @@ using namespace directions;
 template <typename Emit>
 void Chessboard::generateCandidates(Emit&& emitMove) {
     MoveTable& table = *movetable;
+    // The pre-filter of the legality test depends on the move's origin alone (en passant
+    // aside), so it is decided once per piece and handed on with each of its moves.
+    const bool inCheck = isCheck();
+    const std::int32_t(*enemyThreats)[12] = wturn ? bthreats : wthreats;
+    const int kr = wturn ? wkingrow : bkingrow;
+    const int kc = wturn ? wkingcol : bkingcol;
+    auto screened = [&](int row, int col) {
+        return inCheck ||
+               (enemyThreats[row][col] != 0 &&
+                (col == kc || row == kr || row - col == kr - kc || row + col == kr + kc));
+    };
+    bool suspect = false;
     // A lookup finds nothing only where a move file failed to load; such a move is skipped.
-    auto emit = [&emitMove](Move* m) {
-        if (m != nullptr) emitMove(m);
+    auto emit = [&emitMove, &suspect](Move* m) {
+        if (m != nullptr) emitMove(m, suspect || m->enpassant);
     };
 
     if (movenr > 2) {
+        suspect = true;
         const Move* last = movelist.back();
         if (wturn && last->piece == u'P' && last->orow == 8 && last->drow == 6) {
             for (int col : {last->dcol - 1, last->dcol + 1}) {
@@ -29,6 +44,7 @@ void Chessboard::generateCandidates(Emit&& emitMove) {
     }
 
     if (wturn && board[2][6] == u'k') {
+        suspect = screened(2, 6);
         if (wcastleshort && board[2][7] == u'.' && board[2][8] == u'.' && bthreats[2][6] == 0 &&
             bthreats[2][7] == 0 && bthreats[2][8] == 0) {
             emit(table.getCastle(true, true));
@@ -39,6 +55,7 @@ void Chessboard::generateCandidates(Emit&& emitMove) {
         }
     }
     if (!wturn && board[9][6] == u'K') {
+        suspect = screened(9, 6);
         if (bcastleshort && board[9][7] == u'.' && board[9][8] == u'.' && wthreats[9][6] == 0 &&
             wthreats[9][7] == 0 && wthreats[9][8] == 0) {
             emit(table.getCastle(false, true));
@@ -55,87 +72,88 @@ void Chessboard::generateCandidates(Emit&& emitMove) {
             if (board[r][c] != u'.') break;
         }
     };
-    const std::int32_t(*enemyThreats)[12] = wturn ? bthreats : wthreats;
 
-    for (int row = 2; row <= 9; ++row) {
-        for (int col = 2; col <= 9; ++col) {
-            const char16_t piece = board[row][col];
-            if (isWhitePiece(piece) != wturn) continue;
-            switch (piece) {
-                case u'r':
-                case u'R':
-                    for (const auto& d : kRookRays)
-                        ray(row, col, piece, d[0], d[1]);
-                    break;
-                case u'b':
-                case u'B':
-                    for (const auto& d : kBishopRays)
-                        ray(row, col, piece, d[0], d[1]);
-                    break;
-                case u'q':
-                case u'Q':
-                    for (const auto& d : kRookRays)
-                        ray(row, col, piece, d[0], d[1]);
-                    for (const auto& d : kBishopRays)
-                        ray(row, col, piece, d[0], d[1]);
-                    break;
-                case u'n':
-                case u'N':
-                    for (const auto& s : kKnightSteps) {
-                        const int r = row + s[0];
-                        const int c = col + s[1];
-                        if (canMoveTo(r, c))
-                            emit(table.getMove(row, col, r, c, piece, board[r][c]));
-                    }
-                    break;
-                case u'k':
-                case u'K':
-                    for (const auto& s : kKingSteps) {
-                        const int r = row + s[0];
-                        const int c = col + s[1];
-                        if (canMoveTo(r, c) && enemyThreats[r][c] == 0) {
-                            emit(table.getMove(row, col, r, c, piece, board[r][c]));
-                        }
-                    }
-                    break;
-                case u'p':
-                case u'P': {
-                    const bool white = piece == u'p';
-                    const int step = white ? 1 : -1;
-                    const int r = row + step;
-                    auto enemy = [white](char16_t c) {
-                        return white ? isBlackPiece(c) : isWhitePiece(c);
-                    };
-                    if (row == (white ? 8 : 3)) {
-                        static constexpr char16_t kWhite[4] = {u'q', u'r', u'n', u'b'};
-                        static constexpr char16_t kBlack[4] = {u'Q', u'R', u'N', u'B'};
-                        const char16_t* letters = white ? kWhite : kBlack;
-                        auto promote = [&](int c, char16_t capture) {
-                            for (int j = 0; j < 4; ++j) {
-                                emit(table.getPawnMove(row, col, r, c, piece, capture, letters[j]));
-                            }
-                        };
-                        if (board[r][col] == u'.') promote(col, u'.');
-                        if (enemy(board[r][col - 1])) promote(col - 1, board[r][col - 1]);
-                        if (enemy(board[r][col + 1])) promote(col + 1, board[r][col + 1]);
-                    } else {
-                        if (board[r][col] == u'.') {
-                            emit(table.getPawnMove(row, col, r, col, piece, u'.', u'.'));
-                            if (row == (white ? 3 : 8) && board[r + step][col] == u'.') {
-                                emit(table.getPawnMove(row, col, r + step, col, piece, u'.', u'.'));
-                            }
-                        }
-                        for (int c : {col - 1, col + 1}) {
-                            if (enemy(board[r][c])) {
-                                emit(table.getPawnMove(row, col, r, c, piece, board[r][c], u'.'));
-                            }
-                        }
-                    }
-                    break;
+    // The mover's squares in scan order, lowest bit first.
+    std::uint64_t own = wturn ? whitePieces : blackPieces;
+    for (; own != 0; own &= own - 1) {
+        const int index = std::countr_zero(own);
+        const int row = 2 + index / 8;
+        const int col = 2 + index % 8;
+        const char16_t piece = board[row][col];
+        suspect = screened(row, col);
+        switch (piece) {
+            case u'r':
+            case u'R':
+                for (const auto& d : kRookRays)
+                    ray(row, col, piece, d[0], d[1]);
+                break;
+            case u'b':
+            case u'B':
+                for (const auto& d : kBishopRays)
+                    ray(row, col, piece, d[0], d[1]);
+                break;
+            case u'q':
+            case u'Q':
+                for (const auto& d : kRookRays)
+                    ray(row, col, piece, d[0], d[1]);
+                for (const auto& d : kBishopRays)
+                    ray(row, col, piece, d[0], d[1]);
+                break;
+            case u'n':
+            case u'N':
+                for (const auto& s : kKnightSteps) {
+                    const int r = row + s[0];
+                    const int c = col + s[1];
+                    if (canMoveTo(r, c)) emit(table.getMove(row, col, r, c, piece, board[r][c]));
                 }
-                default:
-                    break;
+                break;
+            case u'k':
+            case u'K':
+                for (const auto& s : kKingSteps) {
+                    const int r = row + s[0];
+                    const int c = col + s[1];
+                    if (canMoveTo(r, c) && enemyThreats[r][c] == 0) {
+                        emit(table.getMove(row, col, r, c, piece, board[r][c]));
+                    }
+                }
+                break;
+            case u'p':
+            case u'P': {
+                const bool white = piece == u'p';
+                const int step = white ? 1 : -1;
+                const int r = row + step;
+                auto enemy = [white](char16_t c) {
+                    return white ? isBlackPiece(c) : isWhitePiece(c);
+                };
+                if (row == (white ? 8 : 3)) {
+                    static constexpr char16_t kWhite[4] = {u'q', u'r', u'n', u'b'};
+                    static constexpr char16_t kBlack[4] = {u'Q', u'R', u'N', u'B'};
+                    const char16_t* letters = white ? kWhite : kBlack;
+                    auto promote = [&](int c, char16_t capture) {
+                        for (int j = 0; j < 4; ++j) {
+                            emit(table.getPawnMove(row, col, r, c, piece, capture, letters[j]));
+                        }
+                    };
+                    if (board[r][col] == u'.') promote(col, u'.');
+                    if (enemy(board[r][col - 1])) promote(col - 1, board[r][col - 1]);
+                    if (enemy(board[r][col + 1])) promote(col + 1, board[r][col + 1]);
+                } else {
+                    if (board[r][col] == u'.') {
+                        emit(table.getPawnMove(row, col, r, col, piece, u'.', u'.'));
+                        if (row == (white ? 3 : 8) && board[r + step][col] == u'.') {
+                            emit(table.getPawnMove(row, col, r + step, col, piece, u'.', u'.'));
+                        }
+                    }
+                    for (int c : {col - 1, col + 1}) {
+                        if (enemy(board[r][c])) {
+                            emit(table.getPawnMove(row, col, r, c, piece, board[r][c], u'.'));
+                        }
+                    }
+                }
+                break;
             }
+            default:
+                break;
         }
     }
 }
@@ -143,7 +161,7 @@ void Chessboard::generateCandidates(Emit&& emitMove) {
 std::vector<Move*> Chessboard::legalMoves() {
     std::vector<Move*> moves;
     moves.reserve(64);
-    generateCandidates([&moves](Move* m) { moves.push_back(m); });
+    generateCandidates([&moves](Move* m, bool) { moves.push_back(m); });
     // Tested from the last candidate to the first, so a removal never disturbs the ones
     // still to be tested; the survivors keep their order.
     for (std::size_t i = moves.size(); i-- > 0;) {
@@ -154,7 +172,10 @@ std::vector<Move*> Chessboard::legalMoves() {
 
 int Chessboard::legalMoves(std::span<Move*> list) {
     movecount = 0;
-    generateCandidates([this, list](Move* m) { addMove(list, m); });
+    generateCandidates([this, list](Move* m, bool suspect) {
+        if (suspect && checkAfterMove(m)) return;
+        store(list, m);
+    });
     if (static_cast<std::size_t>(movecount) >= list.size()) {
         throw std::out_of_range("legalMoves: no room for the list's terminator");
     }
@@ -162,14 +183,6 @@ int Chessboard::legalMoves(std::span<Move*> list) {
     return movecount;
 }
 
-void Chessboard::addMove(std::span<Move*> list, Move* m) {
-    if (isIllegal(m)) return;
-    if (static_cast<std::size_t>(movecount) >= list.size()) {
-        throw std::out_of_range("addMove: move list full at " + std::to_string(movecount));
-    }
-    list[static_cast<std::size_t>(movecount++)] = m;
-}
-
-bool Chessboard::isIllegal(Move* m) {
-    return potentialCheckAfterMove(m) && checkAfterMove(m);
+void Chessboard::listFull() const {
+    throw std::out_of_range("addMove: move list full at " + std::to_string(movecount));
 }

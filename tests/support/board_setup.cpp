@@ -69,7 +69,7 @@ void BoardSetup::fromFen(Chessboard& board, const std::string& fen) {
     board.movenr = 3;
     board.ep_file[2] = 0;
     board.ep_file[3] = epColumn;
-    board.findThreats(0);
+    board.findThreats();
     board.hashKey[2] = static_cast<std::uint64_t>(Hashtable64::hashKey(board, board.wturn));
     board.pawnHashKey[2] = static_cast<std::uint64_t>(Hashtable64::pawnHashKey(board));
     board.countMaterial();
