@@ -11,13 +11,16 @@ constexpr char16_t kBlackCaptured[5] = {u'q', u'r', u'n', u'b', u'p'};
 constexpr char16_t kWhitePromotion[4] = {u'q', u'r', u'n', u'b'};
 constexpr char16_t kBlackPromotion[4] = {u'Q', u'R', u'N', u'B'};
 
+[[noreturn, gnu::cold, gnu::noinline]] void throwIndexOutOfRange(int index, int size) {
+    throw std::out_of_range("move table index " + std::to_string(index) + " outside 0.." +
+                            std::to_string(size - 1));
+}
+
 // Lookups run for every generated move; a bad index is a caller's fault, but it must never
-// read outside a table.
-int checkedIndex(int index, int size) {
-    if (index < 0 || index >= size) {
-        throw std::out_of_range("move table index " + std::to_string(index) + " outside 0.." +
-                                std::to_string(size - 1));
-    }
+// read outside a table. The throw stays out of line so that the check itself inlines.
+inline int checkedIndex(int index, int size) {
+    if (index < 0 || index >= size) [[unlikely]]
+        throwIndexOutOfRange(index, size);
     return index;
 }
 
