@@ -53,6 +53,9 @@ class Chessboard {
     bool isDrawByRepetition() const;
     bool isTwoFoldRepetition() const;
     bool isDrawByInsufMat() const;
+    // The exact test for a result line: no sequence of legal moves can mate. The search's own
+    // isDrawByInsufMat also scores positions that are only very likely draws.
+    bool isDeadByInsufMat() const;
     bool isCheck() const;
     std::int64_t getHashKey() const { return static_cast<std::int64_t>(hashKey[movenr - 1]); }
     std::int64_t getPawnHashKey() const {

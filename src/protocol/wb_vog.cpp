@@ -337,7 +337,7 @@ bool WBVog::gameOver() {
             return true;
         }
     }
-    if (cb->isDrawByInsufMat()) {
+    if (cb->isDeadByInsufMat()) {
         say("1/2-1/2 {Draw. Insufficient material}");
         return true;
     }
