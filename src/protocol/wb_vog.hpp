@@ -28,6 +28,8 @@ public:
     // Prints the result line and answers true when the game has ended.
     static bool gameOver();
     static void updateEvals(float score);
+    // The increment of a "level" command, in seconds with up to three decimals, as ms.
+    static std::int32_t incrementMillis(const std::string& text);
 
     inline static std::unique_ptr<Settings> conf;
     inline static std::unique_ptr<Vog> vog;

@@ -77,8 +77,7 @@ TEST_F(CommandLoopTest, TableTooLargeToBuildEndsTheStartWithStatusOne) {
     launch({});
     EXPECT_EQ(waitForEnd(), 1);
     EXPECT_EQ(vog->unreadLines(), Lines{});
-    EXPECT_NE(vog->errorText().find("vog: cannot start: "), std::string::npos)
-        << vog->errorText();
+    EXPECT_NE(vog->errorText().find("vog: cannot start: "), std::string::npos) << vog->errorText();
 }
 
 TEST_F(CommandLoopTest, WeightsNumberThatIsNoNumberEndsTheStartWithStatusOne) {
@@ -146,6 +145,7 @@ TEST_F(CommandLoopTest, ProtoverPingAndSilentCommands) {
                    "nopost",
                    "level 40 5 0",
                    "level 0 2:30 12",
+                   "level 0 0:10 0.1",
                    "time 6000",
                    "otim 5000",
                    "white",
@@ -164,7 +164,8 @@ TEST_F(CommandLoopTest, CommandsWithBadArgumentsAnswerWithAnErrorLineAndGoOn) {
                              "level",         "level 40",     "level 40 5",
                              "level x 5 0",   "level 40 5 y", "level 40 y 0",
                              "level 1 :",     "level 1 5:",   "level 1 :30 0",
-                             "level 1 5:x 0", "level 1 5:30"}) {
+                             "level 1 5:x 0", "level 1 5:30", "level 0 5 0.1234",
+                             "level 0 5 .5",  "level 0 5 1.", "level 0 5 0.x"}) {
         SCOPED_TRACE(line);
         const Lines lines = say({line});
         ASSERT_EQ(lines.size(), 1u);
