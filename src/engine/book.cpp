@@ -194,7 +194,8 @@ Move* sharedMove(Chessboard& board, const Move& m) {
             candidate->dcol != m.dcol) {
             continue;
         }
-        if (m.promote && (!candidate->promote || candidate->promotion != m.promotion)) continue;
+        if (m.promote != candidate->promote) continue;
+        if (m.promote && candidate->promotion != m.promotion) continue;
         return candidate;
     }
     return nullptr;

@@ -56,7 +56,7 @@ class Book final {
     Draw draw;
 };
 
-// The board's own record of the book move m among the legal moves (same squares and, for a
-// promotion, the same promotion piece), or null. Front ends play this one: the book's
-// record is overwritten by the next probe while the board's move list still holds it.
+// The board's own record of the book move m among the legal moves (same squares, a promotion
+// exactly when m is one, and then the same promotion piece), or null. Front ends play this
+// one: the book's record is overwritten by the next probe while the board's move list still holds it.
 Move* sharedMove(Chessboard& board, const Move& m);

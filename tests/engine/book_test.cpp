@@ -323,6 +323,8 @@ TEST_F(SharedMoveTest, APromotionMatchesItsPromotionPiece) {
     EXPECT_EQ(sharedMove(board, copy), toKnight);
     copy.promotion = u'k';
     EXPECT_EQ(sharedMove(board, copy), nullptr);
+    copy.promote = false;  // the squares of a promotion without one
+    EXPECT_EQ(sharedMove(board, copy), nullptr);
 }
 
 }  // namespace
