@@ -58,5 +58,6 @@ class Book final {
 
 // The board's own record of the book move m among the legal moves (same squares, a promotion
 // exactly when m is one, and then the same promotion piece), or null. Front ends play this
-// one: the book's record is overwritten by the next probe while the board's move list still holds it.
+// one: the book's record is overwritten by the next probe while the board's move list still
+// holds it.
 Move* sharedMove(Chessboard& board, const Move& m);
