@@ -41,6 +41,10 @@ class Book final {
     // Whether m is one of this book's reusable records.
     bool owns(const Move* m) const;
 
+    // A book file that would not open has been reported; a second book of the process (the
+    // desktop window builds its own engine) does not repeat the line.
+    inline static bool missingReported = false;
+
   private:
     std::int64_t probeIndex(std::int64_t key);
     Move* pick(std::int64_t record);

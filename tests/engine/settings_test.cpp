@@ -57,8 +57,7 @@ void expectOneTrace(const std::string& err) {
 TEST(SettingsTest, MissingFilePrintsMessageAndTraceAndKeepsDefaults) {
     const Read r = readSettings(nullptr);
     EXPECT_EQ(r.out, kMessage);
-    expectOneTrace(r.err);
-    EXPECT_NE(r.err.find("./settings.ini"), std::string::npos);
+    EXPECT_EQ(r.err, "vog: ./settings.ini is missing from the working directory\n");
     expectDefaults(r.settings);
 }
 

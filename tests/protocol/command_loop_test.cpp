@@ -102,7 +102,7 @@ TEST_F(CommandLoopTest, WeightsFileIsReadAtTheFirstEngineMove) {
     const Case cases[] = {
         {{"-lw", "3"}, {"Evaluation weigths loaded successfully from ./weights3.ini."}, nullptr},
         {{"-lw", "4"}, {"Failed to load weights!"}, nullptr},
-        {{"-lw", "5"}, {}, "vog: cannot open ./weights5.ini"},
+        {{"-lw", "5"}, {}, "vog: ./weights5.ini is missing from the working directory\n"},
         // Only "-lw" with exactly one number counts.
         {{"-lw", "3", "4"}, {}, nullptr},
         {{"-lw"}, {}, nullptr},
