@@ -49,7 +49,8 @@ public:
     inline static Timer timer;
 
 private:
-    static constexpr std::chrono::milliseconds kPollSlice{5};
+    // Short enough that a reply with a few ms left on the clock is not held back.
+    static constexpr std::chrono::milliseconds kPollSlice{1};
 
     // One input line; false ends the loop with status 0 ("quit").
     static bool handle(const std::string& line);
