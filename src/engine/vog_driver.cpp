@@ -188,17 +188,6 @@ Move* Vog::getMove(Chessboard* board, int depthLimit, std::int32_t maxTime) {
         return rootMoves.front();
     }
 
-    // A clock almost out: the budget is gone before any depth, so the reply must not wait
-    // for one. The best move known is the one stored for this position, if it is legal here.
-    if (timer.elapsed() > maxTime) {
-        const HashValue* stored = htable64->get(board->getHashKey());
-        Move* known = stored != nullptr ? stored->move : nullptr;
-        computers_move = isRootMove(known) ? known : rootMoves.front();
-        bestSoFar = computers_move;
-        done = true;
-        return computers_move;
-    }
-
     topcaller = board->wturn;
     if (hashUsage() > 60) clearHash();
     history->clear();
@@ -232,7 +221,7 @@ Move* Vog::getMove(Chessboard* board, int depthLimit, std::int32_t maxTime) {
             done = true;
             return computers_move;
         }
-        // Tested from the first depth on, so that a nearly spent clock is not overrun.
+        // Tested from depth 2 on: with a nearly spent clock a forced depth 3 overran it.
         if (timer.elapsed() > maxTime) break;
     }
 

@@ -179,28 +179,16 @@ TEST_F(SearchDriverTest, ProgressLinesComeFromDepthThreeForLaterRootMoves) {
     EXPECT_EQ(thinkingDepths(out), (std::vector<int>{2, 3, 4}));
 }
 
-// A clock almost out: a budget spent before the first depth gets no depth at all, and the
-// move is the best one known for the position, a legal one in every case.
-TEST_F(SearchDriverTest, ABudgetSpentBeforeAnyDepthPlaysTheBestMoveKnown) {
+// A clock almost out: a spent budget ends the search after depth 2 (or within it, by the
+// search's own clock test), with a legal move in every case.
+TEST_F(SearchDriverTest, ASpentBudgetEndsTheSearchAfterDepthTwo) {
     setUp("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4");
-    Vog::poseval = 1.5f;
     testing::internal::CaptureStdout();
-    Move* first = Vog::getMove(&board, 79, -1);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    EXPECT_TRUE(isRootMove(first));
-    EXPECT_EQ(Vog::bestSoFar.load(), first);
-    EXPECT_EQ(Vog::nodes.load(), 0);
-    EXPECT_EQ(Vog::poseval.load(), 1.5f);
+    Vog::getMove(&board, 79, -1);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(thinkingDepths(out), std::vector<int>{2}) << out;
+    EXPECT_TRUE(isRootMove(Vog::bestSoFar));
     EXPECT_TRUE(Vog::done);
-
-    Move* searched = nullptr;
-    search(4, &searched);
-    ASSERT_TRUE(isRootMove(searched));
-    ASSERT_NE(searched, first) << "the stored move must be told from the first legal one";
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(Vog::getMove(&board, 79, -1), searched);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    EXPECT_EQ(Vog::bestSoFar.load(), searched);
 }
 
 // Every move loses at once: no root move raises alpha, so the root stores no move, the
