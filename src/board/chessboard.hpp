@@ -80,6 +80,9 @@ class Chessboard {
     bool isDrawByRepetition() const;
     bool isTwoFoldRepetition() const;
     bool isDrawByInsufMat() const;
+    // The exact test for a result line: no sequence of legal moves can mate. The search's own
+    // isDrawByInsufMat also scores positions that are only very likely draws.
+    bool isDeadByInsufMat() const;
     // Either king attacked, whichever side is to move.
     bool isCheck() const {
         return wthreats[bkingrow][bkingcol] > 0 || bthreats[wkingrow][wkingcol] > 0;

@@ -61,3 +61,37 @@ bool Chessboard::isDrawByInsufMat() const {
     if (wb == 0 && wn == 2 && bn == 0) return true;
     return bb == 0 && bn == 2 && wn == 0;
 }
+
+bool Chessboard::isDeadByInsufMat() const {
+    // Only these positions can never end in mate, whatever both sides play: a lone minor
+    // piece, or bishops that all run on one colour, since a mate needs a second guard on the
+    // king's escape squares of the other colour.
+    int minors = 0;
+    bool knight = false;
+    bool lightBishop = false;
+    bool darkBishop = false;
+    for (int row = 2; row <= 9; ++row) {
+        for (int col = 2; col <= 9; ++col) {
+            switch (board[row][col]) {
+                case u'.':
+                case u'k':
+                case u'K':
+                    break;
+                case u'n':
+                case u'N':
+                    knight = true;
+                    ++minors;
+                    break;
+                case u'b':
+                case u'B':
+                    ((row + col) % 2 == 0 ? darkBishop : lightBishop) = true;
+                    ++minors;
+                    break;
+                default:
+                    return false;
+            }
+        }
+    }
+    if (minors <= 1) return true;
+    return !knight && !(lightBishop && darkBishop);
+}

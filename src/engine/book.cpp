@@ -1,11 +1,11 @@
 #include "engine/book.hpp"
 
-#include <cerrno>
 #include <chrono>
-#include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <iterator>
 #include <stdexcept>
+#include <system_error>
 
 namespace {
 
@@ -57,13 +57,15 @@ void trace(const std::exception& failure) {
     std::cerr << "vog: book: " << failure.what() << std::endl;
 }
 
+// In the engine's own words: GUIs read standard error with the output and take the
+// system's "No such file" text for a failed start.
 void open(std::ifstream& file, const std::string& name) {
-    errno = 0;
     file.open(name, std::ios::binary);
     if (!file.is_open()) {
-        const int cause = errno;
-        throw std::runtime_error("cannot open " + name + ": " +
-                                 (cause != 0 ? std::strerror(cause) : "unknown error"));
+        std::error_code error;
+        const bool missing = !std::filesystem::exists(name, error);
+        throw std::runtime_error(name + (missing ? " is missing from the working directory"
+                                                 : " cannot be opened for reading"));
     }
 }
 
@@ -83,7 +85,9 @@ Book::Book(const std::string& base)
         open(indexFile, indexName);
         open(dataFile, dataName);
     } catch (const std::exception& failure) {
-        trace(failure);
+        // Said once per process; probes of a book without its files stay silent.
+        if (!missingReported) trace(failure);
+        missingReported = true;
     }
 }
 
@@ -92,6 +96,7 @@ bool Book::owns(const Move* m) const {
 }
 
 std::int64_t Book::probeIndex(std::int64_t key) {
+    if (!indexFile.is_open()) return -1;
     try {
         const std::int64_t count = lengthOf(indexFile, indexName) / kIndexRecord;
         std::int64_t lo = 0;
@@ -134,7 +139,7 @@ Move* Book::pick(std::int64_t record) {
     if (offset < 0) {
         throw std::runtime_error(dataName + ": negative offset " + std::to_string(offset));
     }
-    if (!dataFile.is_open()) throw std::runtime_error(dataName + " is not open");
+    if (!dataFile.is_open()) return nullptr;
 
     // Running sums of weight + 1, in 32 bits that wrap like the file's own arithmetic.
     std::uint32_t total = 0;
@@ -194,7 +199,8 @@ Move* sharedMove(Chessboard& board, const Move& m) {
             candidate->dcol != m.dcol) {
             continue;
         }
-        if (m.promote && (!candidate->promote || candidate->promotion != m.promotion)) continue;
+        if (m.promote != candidate->promote) continue;
+        if (m.promote && candidate->promotion != m.promotion) continue;
         return candidate;
     }
     return nullptr;

@@ -41,6 +41,10 @@ class Book final {
     // Whether m is one of this book's reusable records.
     bool owns(const Move* m) const;
 
+    // A book file that would not open has been reported; a second book of the process (the
+    // desktop window builds its own engine) does not repeat the line.
+    inline static bool missingReported = false;
+
   private:
     std::int64_t probeIndex(std::int64_t key);
     Move* pick(std::int64_t record);
@@ -56,7 +60,8 @@ class Book final {
     Draw draw;
 };
 
-// The board's own record of the book move m among the legal moves (same squares and, for a
-// promotion, the same promotion piece), or null. Front ends play this one: the book's
-// record is overwritten by the next probe while the board's move list still holds it.
+// The board's own record of the book move m among the legal moves (same squares, a promotion
+// exactly when m is one, and then the same promotion piece), or null. Front ends play this
+// one: the book's record is overwritten by the next probe while the board's move list still
+// holds it.
 Move* sharedMove(Chessboard& board, const Move& m);

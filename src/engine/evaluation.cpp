@@ -39,7 +39,7 @@ bool readLine(std::FILE* file, const std::string& name, std::string& line) {
     int c = std::fgetc(file);
     if (c == EOF) {
         if (std::ferror(file)) {
-            throw std::runtime_error("cannot read " + name + ": " + std::strerror(errno));
+            throw std::runtime_error("cannot read " + name);
         }
         return false;
     }
@@ -51,9 +51,7 @@ bool readLine(std::FILE* file, const std::string& name, std::string& line) {
         const int next = std::fgetc(file);
         if (next != '\n' && next != EOF) std::ungetc(next, file);
     }
-    if (c == EOF && std::ferror(file)) {
-        throw std::runtime_error("cannot read " + name + ": " + std::strerror(errno));
-    }
+    if (c == EOF && std::ferror(file)) throw std::runtime_error("cannot read " + name);
     return true;
 }
 
@@ -84,9 +82,13 @@ float parseWeight(const std::string& line) {
 
 // The lines of the weights file, up to five; lines it does not have stay 0.0.
 void readWeights(const std::string& name, float (&values)[kWeightLines]) {
-    errno = 0;
     const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(name.c_str(), "r"));
-    if (!file) throw std::runtime_error("cannot open " + name + ": " + std::strerror(errno));
+    if (!file) {
+        // In the engine's own words, never the system's error text.
+        const bool missing = errno == ENOENT;
+        throw std::runtime_error(name + (missing ? " is missing from the working directory"
+                                                 : " cannot be opened for reading"));
+    }
     std::string line;
     for (float& value : values) {
         if (!readLine(file.get(), name, line)) break;

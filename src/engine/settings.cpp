@@ -1,9 +1,8 @@
 #include "engine/settings.hpp"
 
-#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -88,12 +87,14 @@ Settings::Settings() {
 }
 
 void Settings::read(const std::string& path) {
-    errno = 0;
     std::ifstream file(path, std::ios::binary);
     if (!file) {
-        const int cause = errno;
-        throw std::runtime_error("cannot open " + path + ": " +
-                                 (cause != 0 ? std::strerror(cause) : "unknown error"));
+        // In the engine's own words: GUIs take the system's "No such file" text on either
+        // stream for a failed start.
+        std::error_code error;
+        const bool missing = !std::filesystem::exists(path, error);
+        throw std::runtime_error(path + (missing ? " is missing from the working directory"
+                                                 : " cannot be opened for reading"));
     }
     const std::string text((std::istreambuf_iterator<char>(file)),
                            std::istreambuf_iterator<char>());

@@ -164,15 +164,18 @@ Move* Vog::getMove(Chessboard* board, int depthLimit, std::int32_t maxTime) {
     }
 
     if (conf->useBook && board->movenr <= 31 && book != nullptr) {
-        Move* m = book->lookUp(board->getHashKey());
+        // A book record is data from outside: only a legal move of this position, as the
+        // board's own record, is an answer; anything else leaves the choice to the search.
+        const Move* entry = book->lookUp(board->getHashKey());
+        Move* m = entry != nullptr ? sharedMove(*board, *entry) : nullptr;
         bestSoFar = m;
-        if (m != nullptr && cb->isLegalMove(m)) {
+        if (m != nullptr) {
             bookmove = true;
             poseval = 0.0f;
             done = true;
             if (postThinking) {
-                std::cout << "1 1 1 1 " << m->toString() << " (" << truncatedShare(m->score) << "%)"
-                          << std::endl;
+                std::cout << "1 1 1 1 " << m->toString() << " (" << truncatedShare(entry->score)
+                          << "%)" << std::endl;
             }
             return m;
         }
@@ -218,7 +221,8 @@ Move* Vog::getMove(Chessboard* board, int depthLimit, std::int32_t maxTime) {
             done = true;
             return computers_move;
         }
-        if (timer.elapsed() > maxTime && i > 2) break;
+        // Tested from depth 2 on: with a nearly spent clock a forced depth 3 overran it.
+        if (timer.elapsed() > maxTime) break;
     }
 
     if (!isRootMove(computers_move)) computers_move = rootMoves.front();

@@ -100,6 +100,26 @@ int WBVog::main(const std::vector<std::string>& args) {
     }
 }
 
+// GUIs send increments such as "0.1"; whole seconds keep their meaning, and the result wraps
+// like the other clock values.
+std::int32_t WBVog::incrementMillis(const std::string& text) {
+    const std::size_t point = text.find('.');
+    if (point == std::string::npos) {
+        return static_cast<std::int32_t>(static_cast<std::int64_t>(decimal(text)) * 1000);
+    }
+    const std::string whole = text.substr(0, point);
+    const std::string fraction = text.substr(point + 1);
+    const bool digitsOnly = fraction.find_first_not_of("0123456789") == std::string::npos;
+    if (whole.empty() || whole == "-" || fraction.empty() || fraction.size() > 3 || !digitsOnly) {
+        throw std::invalid_argument("not a number of seconds with up to three decimals: \"" + text +
+                                    "\"");
+    }
+    const std::int64_t seconds = decimal(whole);
+    const std::int64_t millis = std::stoll(fraction + std::string(3 - fraction.size(), '0'));
+    const std::int64_t total = seconds * 1000 + (whole[0] == '-' ? -millis : millis);
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(total));
+}
+
 void WBVog::init_xboard() {
     SIDE = 1;
     OSIDE = 0;
@@ -182,7 +202,7 @@ bool WBVog::handle(const std::string& line) {
             } else {
                 baseTime = times(decimal(time), 60000);
             }
-            const std::int32_t increment = times(decimal(token(words, 3)), 1000);
+            const std::int32_t increment = incrementMillis(token(words, 3));
             moves = perControl;
             base = baseTime;
             inc = increment;
@@ -337,7 +357,7 @@ bool WBVog::gameOver() {
             return true;
         }
     }
-    if (cb->isDrawByInsufMat()) {
+    if (cb->isDeadByInsufMat()) {
         say("1/2-1/2 {Draw. Insufficient material}");
         return true;
     }

@@ -28,6 +28,8 @@ public:
     // Prints the result line and answers true when the game has ended.
     static bool gameOver();
     static void updateEvals(float score);
+    // The increment of a "level" command, in seconds with up to three decimals, as ms.
+    static std::int32_t incrementMillis(const std::string& text);
 
     inline static std::unique_ptr<Settings> conf;
     inline static std::unique_ptr<Vog> vog;
@@ -47,7 +49,8 @@ public:
     inline static Timer timer;
 
 private:
-    static constexpr std::chrono::milliseconds kPollSlice{5};
+    // Short enough that a reply with a few ms left on the clock is not held back.
+    static constexpr std::chrono::milliseconds kPollSlice{1};
 
     // One input line; false ends the loop with status 0 ("quit").
     static bool handle(const std::string& line);

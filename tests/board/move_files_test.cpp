@@ -247,8 +247,7 @@ TEST(MoveFiles, MissingQueenFileIsReportedAndTheOthersLoad) {
     std::filesystem::remove(folder.path() / "wqmoves.bin");
     std::unique_ptr<MoveTable> table;
     const Printed printed = buildTable(table);
-    expectQueenFileFailure(printed, "vog: cannot open ./wqmoves.bin: ");
-    EXPECT_EQ(printed.err, "vog: cannot open ./wqmoves.bin: No such file or directory\n");
+    expectQueenFileFailure(printed, "vog: ./wqmoves.bin is missing from the working directory");
     EXPECT_EQ(loadedRecords(*table, u'q'), 0);
     expectOtherFilesLoaded(*table, "wqmoves.bin");
 }
@@ -301,8 +300,8 @@ TEST(MoveFiles, DamagedHeaderIsReported) {
     expectOtherFilesLoaded(*table, "wqmoves.bin");
 }
 
-// Only a square index outside 0..63 is detected: the record fails the file,
-// whatever the int32 values, without a write outside the tables.
+// A square index outside 0..63 fails the file, whatever the int32 values, without a write
+// outside the tables.
 TEST(MoveFiles, SquareIndexOutsideTheTablesFailsTheFile) {
     constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
     constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
@@ -331,24 +330,59 @@ TEST(MoveFiles, SquareIndexOutsideTheTablesFailsTheFile) {
     }
 }
 
-// A square off the board whose index still falls inside the tables is not detected: row 1,
-// column 10 is index 0, a1.
-TEST(MoveFiles, OffBoardSquareInsideTheTablesIsPlaced) {
-    WorkFolder folder;
-    std::deque<Move> records = recordsOf(u'q');
-    const Move offBoard(1, 10, 3, 4, u'q', u'.', u' ', false, false, false);
-    std::vector<const Move*> items = itemsOf(records, 8400);
-    // In place of the first record; a1 to c2 (indices 0 and 10) is no queen move, so the
-    // entry that it fills was empty.
-    items[0] = &offBoard;
-    folder.write("wqmoves.bin", streamOf(items));
-    std::unique_ptr<MoveTable> table;
-    const Printed printed = buildTable(table);
-    EXPECT_EQ(printed.out, "");
-    const Move* placed = table->getMove(2, 2, 3, 4, u'q', u'.');
-    ASSERT_NE(placed, nullptr);
-    EXPECT_EQ(placed->orow, 1);
-    EXPECT_EQ(placed->ocol, 10);
+// Every record that would be placed is checked in full: a square off the playing area whose
+// index still falls inside the tables, another piece's letter, a move the piece cannot
+// make, or flags of a pawn move or castling each fail the file on the loader's own path.
+TEST(MoveFiles, CraftedRecordsFailTheirFile) {
+    struct Case {
+        const char* what;
+        std::size_t file;  // into kFiles
+        Move record;
+    };
+    const Case cases[] = {
+        {"row 1, column 10: index 0 off the board", 0,
+         Move(1, 10, 3, 4, u'q', u'.', u' ', false, false, false)},
+        {"Nb1-c3 with orow 0 and ocol 19", 4,
+         Move(0, 19, 4, 5, u'n', u'.', u' ', false, false, false)},
+        {"column 10 on the destination", 4,
+         Move(2, 8, 3, 10, u'n', u'.', u' ', false, false, false)},
+        {"a pawn letter in the queen file", 0,
+         Move(2, 5, 3, 5, u'P', u'.', u' ', false, false, false)},
+        {"a White letter in a Black file", 1,
+         Move(9, 5, 8, 5, u'q', u'.', u' ', false, false, false)},
+        {"a knight letter in the queen file", 0,
+         Move(2, 3, 4, 4, u'n', u'.', u' ', false, false, false)},
+        {"b1-b3 in the knight file", 4, Move(2, 3, 4, 3, u'n', u'.', u' ', false, false, false)},
+        {"a queen move to its own square", 0,
+         Move(4, 4, 4, 4, u'q', u'.', u' ', false, false, false)},
+        {"a king two squares away", 7, Move(2, 6, 2, 8, u'k', u'.', u' ', false, false, false)},
+        {"a castling flag in the knight file", 4,
+         Move(2, 3, 4, 4, u'n', u'.', u' ', false, false, true)},
+        {"an en passant flag", 2, Move(2, 2, 5, 2, u'r', u'P', u' ', true, false, false)},
+        {"a promotion flag", 0, Move(8, 2, 9, 2, u'q', u'R', u'q', false, true, false)},
+        {"a promotion letter", 6, Move(2, 4, 3, 5, u'b', u'.', u'q', false, false, false)},
+        {"a pawn captured on the last row", 0,
+         Move(8, 2, 9, 2, u'q', u'P', u' ', false, false, false)},
+        {"a pawn captured on the first row", 3,
+         Move(3, 2, 2, 2, u'R', u'p', u' ', false, false, false)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const FileSpec& spec = kFiles[c.file];
+        WorkFolder folder;
+        const std::deque<Move> records = recordsOf(spec.piece);
+        std::vector<const Move*> items = itemsOf(records, records.size());
+        items[100] = &c.record;
+        folder.write(spec.name, streamOf(items));
+        std::unique_ptr<MoveTable> table;
+        const Printed printed = buildTable(table);
+        EXPECT_EQ(printed.out, std::string("ERROR: could not read ") + spec.name + "\n");
+        EXPECT_EQ(printed.err.rfind(std::string("vog: cannot read ./") + spec.name + ": ", 0), 0u)
+            << printed.err;
+        EXPECT_EQ(printed.err.find('\n'), printed.err.size() - 1) << printed.err;
+        EXPECT_EQ(loadedRecords(*table, spec.piece), 100);
+        expectOtherFilesLoaded(*table, spec.name);
+    }
 }
 
 TEST(MoveFiles, RecordsWithLettersThatTheFileDoesNotPlaceAreSkippedAndCounted) {
@@ -380,22 +414,22 @@ TEST(MoveFiles, RecordsWithLettersThatTheFileDoesNotPlaceAreSkippedAndCounted) {
     expectOtherFilesLoaded(*table, "wqmoves.bin");
 }
 
-TEST(MoveFiles, TheLaterOfTwoRecordsForOneEntryWinsWhateverItsPiece) {
+TEST(MoveFiles, TheLaterOfTwoRecordsForOneEntryWins) {
     WorkFolder folder;
     const std::deque<Move> records = recordsOf(u'q');
-    const Move& first = records.front();
-    const Move knightLetter(first.orow, first.ocol, first.drow, first.dcol, u'n', first.capture,
-                            u' ', false, false, false);
+    Move later = records.front();
+    later.score = 1.0f;  // tells the two apart
     std::vector<const Move*> items = itemsOf(records, 8400);
-    items.back() = &knightLetter;
+    items.back() = &later;
     folder.write("wqmoves.bin", streamOf(items));
     std::unique_ptr<MoveTable> table;
     const Printed printed = buildTable(table);
     EXPECT_EQ(printed.out, "");
+    const Move& first = records.front();
     const Move* placed =
         table->getMove(first.orow, first.ocol, first.drow, first.dcol, u'q', first.capture);
     ASSERT_NE(placed, nullptr);
-    EXPECT_EQ(placed->piece, u'n');
+    EXPECT_EQ(placed->score, 1.0f);
     EXPECT_EQ(loadedRecords(*table, u'q'), 8399);
 }
 

@@ -34,6 +34,8 @@ std::vector<BookMoveRecord> weighted(const std::vector<std::int32_t>& weights) {
 
 class BookTest : public testing::Test {
   protected:
+    void SetUp() override { Book::missingReported = false; }
+
     WorkFolder folder{false};
 
     // Opens base "book" and reports what the constructor printed on standard error.
@@ -205,25 +207,25 @@ TEST_F(BookTest, TrailingPartialIndexRecordIsNeverRead) {
     EXPECT_EQ(err, "");
 }
 
-TEST_F(BookTest, MissingFilesAreTracedAndNeverAnswer) {
+TEST_F(BookTest, MissingFilesAreReportedOnceInTheEnginesWordsAndNeverAnswer) {
     std::string err;
     auto none = open(&err);
-    expectOneTrace(err);
-    EXPECT_NE(err.find("book.idx"), std::string::npos);
-    for (int i = 0; i < 2; ++i) {  // one trace per probe
+    EXPECT_EQ(err, "vog: book: book.idx is missing from the working directory\n");
+    for (int i = 0; i < 2; ++i) {  // the probes say nothing more
         EXPECT_EQ(probe(*none, 5, &err), nullptr);
-        expectOneTrace(err);
+        EXPECT_EQ(err, "");
     }
+    auto again = open(&err);  // a second engine of the process
+    EXPECT_EQ(err, "");
 
+    Book::missingReported = false;
     BookWriter writer;
     writer.add(5, {numbered(0, 0)});
     folder.write("book.idx", writer.indexBytes());
     auto indexOnly = open(&err);
-    expectOneTrace(err);
-    EXPECT_NE(err.find("book.bin"), std::string::npos);
+    EXPECT_EQ(err, "vog: book: book.bin is missing from the working directory\n");
     EXPECT_EQ(probe(*indexOnly, 5, &err), nullptr);
-    expectOneTrace(err);
-    EXPECT_EQ(probe(*indexOnly, 6, &err), nullptr);  // not in the index: no data needed
+    EXPECT_EQ(probe(*indexOnly, 6, &err), nullptr);
     EXPECT_EQ(err, "");
 }
 
@@ -322,6 +324,8 @@ TEST_F(SharedMoveTest, APromotionMatchesItsPromotionPiece) {
     Move copy = *toKnight;
     EXPECT_EQ(sharedMove(board, copy), toKnight);
     copy.promotion = u'k';
+    EXPECT_EQ(sharedMove(board, copy), nullptr);
+    copy.promote = false;  // the squares of a promotion without one
     EXPECT_EQ(sharedMove(board, copy), nullptr);
 }
 

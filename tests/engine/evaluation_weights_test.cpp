@@ -120,7 +120,7 @@ TEST_F(EvaluationWeightsFileTest, WithoutTheOptionNoFileIsRead) {
 TEST_F(EvaluationWeightsFileTest, AMissingFileGivesOnlyATraceAndIsNotTriedAgain) {
     hand(7);
     EXPECT_EQ(output, "");
-    EXPECT_EQ(errors, "vog: cannot open ./weights7.ini: No such file or directory\n");
+    EXPECT_EQ(errors, "vog: ./weights7.ini is missing from the working directory\n");
     expectMargins(3.5f, 1.0f, 3.5f, 7.0f);
 
     folder.write("weights7.ini", "0\n0\n0\n0\n");
@@ -134,7 +134,7 @@ TEST_F(EvaluationWeightsFileTest, AnUnreadableFileGivesOnlyATrace) {
     std::filesystem::create_directory(folder.path() / "weights8.ini");
     hand(8);
     EXPECT_EQ(output, "");
-    EXPECT_EQ(errors, "vog: cannot read ./weights8.ini: Is a directory\n");
+    EXPECT_EQ(errors, "vog: cannot read ./weights8.ini\n");
     expectMargins(3.5f, 1.0f, 3.5f, 7.0f);
 }
 

@@ -179,14 +179,14 @@ TEST_F(SearchDriverTest, ProgressLinesComeFromDepthThreeForLaterRootMoves) {
     EXPECT_EQ(thinkingDepths(out), (std::vector<int>{2, 3, 4}));
 }
 
-// The budget is tested between depths only from depth 3 on, so a spent budget still gets
-// depths 2 and 3 (the search stopping itself within 3 or after it).
-TEST_F(SearchDriverTest, ASpentBudgetStillSearchesDepthThree) {
-    setUp("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
+// A clock almost out: a spent budget ends the search after depth 2 (or within it, by the
+// search's own clock test), with a legal move in every case.
+TEST_F(SearchDriverTest, ASpentBudgetEndsTheSearchAfterDepthTwo) {
+    setUp("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4");
     testing::internal::CaptureStdout();
     Vog::getMove(&board, 79, -1);
     const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(thinkingDepths(out), (std::vector<int>{2, 3})) << out;
+    EXPECT_EQ(thinkingDepths(out), std::vector<int>{2}) << out;
     EXPECT_TRUE(isRootMove(Vog::bestSoFar));
     EXPECT_TRUE(Vog::done);
 }
@@ -406,7 +406,7 @@ TEST_F(BookAnswerTest, AnswersUpToPly31WithOneBookLine) {
     Vog::poseval = 1.5f;
     Move* result = nullptr;
     EXPECT_EQ(search(6, &result), "1 1 1 1 Ng1 - f3 (33%)\n");
-    EXPECT_EQ(squares(result), "g1f3");
+    EXPECT_EQ(result, findMove(board, "g1f3"));  // the board's own record, not the book's
     EXPECT_EQ(Vog::bestSoFar.load(), result);
     EXPECT_EQ(Vog::poseval.load(), 0.0f);
     EXPECT_TRUE(Vog::bookmove);
@@ -428,6 +428,42 @@ TEST_F(BookAnswerTest, NotProbedFromPly32) {
     EXPECT_EQ(thinkingDepths(out), std::vector<int>{2}) << out;
     EXPECT_FALSE(Vog::bookmove);
     EXPECT_NE(Vog::thinkingLine(), "1 0 0 1 Book");
+}
+
+// A record that names the right piece and capture letter but no legal move is no answer:
+// no book line, and the engine searches.
+TEST_F(BookAnswerTest, ARecordThatIsNoLegalMoveIsNoAnswer) {
+    auto record = [](int orow, int ocol, int drow, int dcol, char16_t piece, char16_t capture) {
+        BookMoveRecord r = BookMoveRecord::quiet(orow, ocol, drow, dcol, piece, 0);
+        r.capture = BookWriter::code(capture);
+        return r;
+    };
+    BookMoveRecord promotingStep = BookMoveRecord::quiet(3, 6, 5, 6, u'p', 0);
+    promotingStep.promote = 1;
+    promotingStep.promotion = BookWriter::code(u'q');
+    const BookMoveRecord cases[] = {
+        record(3, 6, 9, 6, u'p', u'K'),  // e2 takes the king on e8
+        record(2, 5, 6, 5, u'q', u'.'),  // the queen through its own pawn
+        record(2, 8, 3, 6, u'n', u'p'),  // the knight takes its own pawn
+        record(2, 8, 4, 8, u'n', u'.'),  // no knight move at all
+        promotingStep,                   // e2-e4 as a promotion
+    };
+    for (const BookMoveRecord& c : cases) {
+        SCOPED_TRACE(std::to_string(c.orow) + std::to_string(c.ocol) + std::to_string(c.drow) +
+                     std::to_string(c.dcol));
+        BookWriter writer;
+        writer.add(board.getHashKey(), {c});
+        writer.write(folder, "badbook");
+        construct("hashsize=50000\nuseBook=true\nbookFile=badbook\n");
+        Vog::book->setDraw([](std::int32_t) { return 0; });
+        vog->set(&board, 20);
+        Move* result = nullptr;
+        const std::string out = search(2, &result);
+        EXPECT_EQ(out.find("1 1 1 1"), std::string::npos) << out;
+        EXPECT_EQ(thinkingDepths(out), std::vector<int>{2}) << out;
+        EXPECT_FALSE(Vog::bookmove);
+        EXPECT_TRUE(isRootMove(result));
+    }
 }
 
 // A share is printed as an integer even when a crafted book makes it too large for one.

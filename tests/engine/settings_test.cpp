@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -57,8 +59,7 @@ void expectOneTrace(const std::string& err) {
 TEST(SettingsTest, MissingFilePrintsMessageAndTraceAndKeepsDefaults) {
     const Read r = readSettings(nullptr);
     EXPECT_EQ(r.out, kMessage);
-    expectOneTrace(r.err);
-    EXPECT_NE(r.err.find("./settings.ini"), std::string::npos);
+    EXPECT_EQ(r.err, "vog: ./settings.ini is missing from the working directory\n");
     expectDefaults(r.settings);
 }
 
@@ -168,3 +169,22 @@ TEST(SettingsTest, ExtremeIntegersParse) {
 }
 
 }  // namespace
+
+// The build writes settings.ini into the run folder, so that a fresh start prints no settings
+// error: every key, each at its default.
+TEST(SettingsTest, TheRunFoldersFileSetsEveryKeyToItsDefault) {
+    std::ifstream in(std::string(VOG_RUN_DIR) + "/settings.ini", std::ios::binary);
+    ASSERT_TRUE(in);
+    // A line feed in front, so that every key can be found at the start of a line.
+    std::string content = "\n";
+    content.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    for (const char* key : {"hashsize=", "contempt=", "useNullMove=", "useBook=", "postThinking=",
+                            "bookFile=", "useFutility=", "useExtFutility=", "useLMR=", "usePVS=",
+                            "resign=", "resignVal=", "valuesAbsolute="}) {
+        EXPECT_NE(content.find(std::string("\n") + key), std::string::npos) << key;
+    }
+    const Read r = readSettings(content.c_str());
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "");
+    expectDefaults(r.settings);
+}

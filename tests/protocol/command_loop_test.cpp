@@ -91,7 +91,7 @@ TEST_F(CommandLoopTest, WeightsFileIsReadAtTheFirstEngineMove) {
     const Case cases[] = {
         {{"-lw", "3"}, {"Evaluation weigths loaded successfully from ./weights3.ini."}, nullptr},
         {{"-lw", "4"}, {"Failed to load weights!"}, nullptr},
-        {{"-lw", "5"}, {}, "vog: cannot open ./weights5.ini"},
+        {{"-lw", "5"}, {}, "vog: ./weights5.ini is missing from the working directory\n"},
         // Only "-lw" with exactly one number counts.
         {{"-lw", "3", "4"}, {}, nullptr},
         {{"-lw"}, {}, nullptr},
@@ -134,6 +134,7 @@ TEST_F(CommandLoopTest, ProtoverPingAndSilentCommands) {
                    "nopost",
                    "level 40 5 0",
                    "level 0 2:30 12",
+                   "level 0 0:10 0.1",
                    "time 6000",
                    "otim 5000",
                    "white",
@@ -152,7 +153,8 @@ TEST_F(CommandLoopTest, CommandsWithBadArgumentsAnswerWithAnErrorLineAndGoOn) {
                              "level",         "level 40",     "level 40 5",
                              "level x 5 0",   "level 40 5 y", "level 40 y 0",
                              "level 1 :",     "level 1 5:",   "level 1 :30 0",
-                             "level 1 5:x 0", "level 1 5:30"}) {
+                             "level 1 5:x 0", "level 1 5:30", "level 0 5 0.1234",
+                             "level 0 5 .5",  "level 0 5 1.", "level 0 5 0.x"}) {
         SCOPED_TRACE(line);
         const Lines lines = say({line});
         ASSERT_EQ(lines.size(), 1u);

@@ -299,6 +299,22 @@ TEST_F(MoveTextTest, GeneratedGamesEndByMaterialAndByTheFiftyMoveRule) {
     }
 }
 
+TEST_F(MoveTextTest, NoMaterialClaimWhereMateIsStillPossible) {
+    start();
+    // Captures down to minor pieces that could still mate (two knights, bishops on both
+    // colours): the search scores such positions as draws, but no result line may claim one.
+    Lines game;
+    for (unsigned seed = 1; seed < 400 && game.empty(); ++seed) {
+        Chessboard board;
+        Lines tried = randomGame(
+            board, seed, 390, [](const Chessboard&, const Move& m) { return isCapture(m) ? 0 : 1; },
+            [](Chessboard& b) { return b.isDrawByInsufMat() && !b.isDeadByInsufMat(); });
+        if (board.isDrawByInsufMat() && !board.isDeadByInsufMat()) game = tried;
+    }
+    ASSERT_FALSE(game.empty());
+    EXPECT_EQ(forceGame(game), Lines{game.back()});
+}
+
 TEST_F(MoveTextTest, EngineMoveThatEndsTheGamePrintsItsResultAgainOnEachTurn) {
     start();
     say({"nopost"});

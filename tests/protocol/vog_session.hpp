@@ -36,7 +36,7 @@ inline std::string resultLine(Chessboard& board) {
     if (mate == 1) return board.wturn ? "0-1 {Black mates}" : "1-0 {White mates}";
     if (mate == 2) return "1/2-1/2 {Stalemate}";
     if (board.isDrawByRepetition()) return "1/2-1/2 {Draw by repetition}";
-    if (board.isDrawByInsufMat()) return "1/2-1/2 {Draw. Insufficient material}";
+    if (board.isDeadByInsufMat()) return "1/2-1/2 {Draw. Insufficient material}";
     const std::vector<Move*>& played = board.movelist;
     if (played.size() <= 101) return "";
     for (std::size_t i = played.size() - 100; i < played.size(); ++i) {

@@ -23,6 +23,7 @@ inline void resetEngineState() {
     Vog::useAdaptiveNMP = true;
     Vog::evaluation.resetState();
     Vog::weightFileID = -1;
+    Book::missingReported = false;
     Vog::poseval = 0.0f;
     Vog::contempt = 0.0f;
     Vog::contemptBase = 0.0f;
