@@ -12,15 +12,7 @@ namespace {
 // The desktop window: start-up builds the driver's options, search object and board as for
 // the protocol, then the window builds its own and the process lives as long as it does.
 int runWindow(int argc, char** argv) {
-    try {
-        WBVog::conf = std::make_unique<Settings>();
-        WBVog::vog = std::make_unique<Vog>(*WBVog::conf);
-        WBVog::cb = std::make_unique<Chessboard>();
-        WBVog::keyb = std::make_unique<LineReader>(std::cin);
-    } catch (const std::exception& e) {
-        std::cerr << "vog: cannot start: " << e.what() << std::endl;
-        return 1;
-    }
+    if (!WBVog::startUp()) return 1;
     QApplication application(argc, argv);
     std::unique_ptr<ChessGUI> window;
     try {

@@ -55,7 +55,7 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
-int WBVog::main(const std::vector<std::string>& args) {
+bool WBVog::startUp() {
     try {
         conf = std::make_unique<Settings>();
         vog = std::make_unique<Vog>(*conf);
@@ -63,15 +63,17 @@ int WBVog::main(const std::vector<std::string>& args) {
     } catch (const std::exception& e) {
         // For instance a main table too large for memory ("hashsize=" in settings.ini).
         std::cerr << "vog: cannot start: " << e.what() << std::endl;
-        return 1;
+        return false;
     }
     keyb = std::make_unique<LineReader>(std::cin);
+    return true;
+}
+
+int WBVog::main(const std::vector<std::string>& args) {
+    if (!startUp()) return 1;
     if (!args.empty()) {
         if (args[0] == "-ics") {
             ics = true;
-        } else if (args[0] == "-gui") {
-            std::cerr << "vog: the desktop window is not part of this build" << std::endl;
-            return 1;
         } else if (args[0] == "-lw" && args.size() == 2) {
             try {
                 Vog::weightFileID = decimal(args[1]);

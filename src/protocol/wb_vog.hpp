@@ -18,6 +18,9 @@ class WBVog {
 public:
     // args are the command-line arguments after the program name; returns the exit status.
     static int main(const std::vector<std::string>& args);
+    // Builds the options, the search object, the board and the line reader, in that order;
+    // false (after its trace) when one cannot be built.
+    static bool startUp();
 
     static void init_xboard();
     // Plays the opponent's move in coordinate notation; false when the line names none.
