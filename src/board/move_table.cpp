@@ -70,6 +70,19 @@ MoveTable::MoveTable() {
     wlc = make(2, 6, 2, 4, u'k', u'.', u' ', false, false, true);
     bsc = make(9, 6, 9, 8, u'K', u'.', u' ', false, false, true);
     blc = make(9, 6, 9, 4, u'K', u'.', u' ', false, false, true);
+    const char16_t letters[10] = {u'q', u'r', u'n', u'b', u'k', u'Q', u'R', u'N', u'B', u'K'};
+    pieceTables = {{{&wqmoves, &wqcmoves, true},
+                    {&wrmoves, &wrcmoves, true},
+                    {&wnmoves, &wncmoves, true},
+                    {&wbmoves, &wbcmoves, true},
+                    {&wkmoves, &wkcmoves, true},
+                    {&bqmoves, &bqcmoves, false},
+                    {&brmoves, &brcmoves, false},
+                    {&bnmoves, &bncmoves, false},
+                    {&bbmoves, &bbcmoves, false},
+                    {&bkmoves, &bkcmoves, false}}};
+    for (int i = 0; i < 10; ++i)
+        byLetter[letters[i]] = &pieceTables[static_cast<std::size_t>(i)];
     buildPawnMoves();
     buildPromotions();
     buildEnPassant();
@@ -154,55 +167,11 @@ void MoveTable::buildEnPassant() {
     }
 }
 
-Move* MoveTable::getMove(int orow, int ocol, int drow, int dcol, char16_t piece, char16_t capture) {
-    QuietTable* quiet;
-    CaptureTable* captures;
-    switch (piece) {
-        case u'q':
-            quiet = &wqmoves;
-            captures = &wqcmoves;
-            break;
-        case u'r':
-            quiet = &wrmoves;
-            captures = &wrcmoves;
-            break;
-        case u'n':
-            quiet = &wnmoves;
-            captures = &wncmoves;
-            break;
-        case u'b':
-            quiet = &wbmoves;
-            captures = &wbcmoves;
-            break;
-        case u'k':
-            quiet = &wkmoves;
-            captures = &wkcmoves;
-            break;
-        case u'Q':
-            quiet = &bqmoves;
-            captures = &bqcmoves;
-            break;
-        case u'R':
-            quiet = &brmoves;
-            captures = &brcmoves;
-            break;
-        case u'N':
-            quiet = &bnmoves;
-            captures = &bncmoves;
-            break;
-        case u'B':
-            quiet = &bbmoves;
-            captures = &bbcmoves;
-            break;
-        case u'K':
-            quiet = &bkmoves;
-            captures = &bkcmoves;
-            break;
-        default:
-            quiet = nullptr;
-            captures = nullptr;
-            break;
-    }
+Move* MoveTable::checkedMove(int orow, int ocol, int drow, int dcol, char16_t piece,
+                             char16_t capture) {
+    const PieceTables* tables = piece < kLetters ? byLetter[piece] : nullptr;
+    QuietTable* quiet = tables != nullptr ? tables->quiet : nullptr;
+    CaptureTable* captures = tables != nullptr ? tables->captures : nullptr;
     const int k = opponentCaptureIndex(capture, piece >= u'a' && piece <= u'z');
     if (quiet == nullptr || (capture != u'.' && k < 0)) {
         std::cout << "ERROR in MoveTable: out of switch! Piece:" << letterText(piece)

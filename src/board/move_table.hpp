@@ -22,8 +22,21 @@ class MoveTable {
     MoveTable& operator=(const MoveTable&) = delete;
 
     // Queen, rook, knight, bishop and king moves; null (with a message for a piece and
-    // capture pair that no table holds) when there is no such record.
-    Move* getMove(int orow, int ocol, int drow, int dcol, char16_t piece, char16_t capture);
+    // capture pair that no table holds) when there is no such record. Generation asks for
+    // every move it lists, so the common case stays inline.
+    Move* getMove(int orow, int ocol, int drow, int dcol, char16_t piece, char16_t capture) {
+        const int o = sq(orow, ocol);
+        const int d = sq(drow, dcol);
+        const PieceTables* tables = piece < kLetters ? byLetter[piece] : nullptr;
+        if (tables != nullptr && static_cast<unsigned>(o) < 64u && static_cast<unsigned>(d) < 64u) {
+            if (capture == u'.') return (*tables->quiet)[o][d];
+            if (capture < kLetters) {
+                const int k = kOpponentCapture[tables->white ? 1 : 0][capture];
+                if (k >= 0) return (*tables->captures)[o][d][k];
+            }
+        }
+        return checkedMove(orow, ocol, drow, dcol, piece, capture);
+    }
     // promotion is '.' for a pawn move that does not promote.
     Move* getPawnMove(int orow, int ocol, int drow, int dcol, char16_t piece, char16_t capture,
                       char16_t promotion);
@@ -36,6 +49,28 @@ class MoveTable {
     using PromotionTable = std::array<std::array<std::array<std::array<Move*, 4>, 5>, 8>, 8>;
     using FileTable = std::array<std::array<Move*, 8>, 8>;
 
+    struct PieceTables {
+        QuietTable* quiet;
+        CaptureTable* captures;
+        bool white;
+    };
+    static constexpr int kLetters = 128;
+    // [white mover][letter]: the capture index of an opponent's piece letter, else -1.
+    static constexpr auto kOpponentCapture = [] {
+        std::array<std::array<std::int8_t, kLetters>, 2> index{};
+        for (auto& row : index)
+            row.fill(-1);
+        const char16_t black[5] = {u'Q', u'R', u'N', u'B', u'P'};
+        const char16_t white[5] = {u'q', u'r', u'n', u'b', u'p'};
+        for (std::int8_t k = 0; k < 5; ++k) {
+            index[1][black[k]] = k;
+            index[0][white[k]] = k;
+        }
+        return index;
+    }();
+
+    // getMove for anything the inline path does not answer: the message, or the range error.
+    Move* checkedMove(int orow, int ocol, int drow, int dcol, char16_t piece, char16_t capture);
     void buildPawnMoves();
     void buildPromotions();
     void buildEnPassant();
@@ -59,6 +94,8 @@ class MoveTable {
     Move* wlc = nullptr;
     Move* bsc = nullptr;
     Move* blc = nullptr;
+    std::array<PieceTables, 10> pieceTables{};
+    std::array<const PieceTables*, kLetters> byLetter{};  // null for a letter with no tables
 
     // Owner of every record above; a deque keeps their addresses fixed.
     std::deque<Move> records;
