@@ -17,19 +17,34 @@ bool enemyPawnAttacks(const Chessboard& b, int r, int c) {
 
 int Vog::pieceVal(char16_t piece) {
     switch (piece) {
-        case u'P': case u'p': return 1;
-        case u'N': case u'n': case u'B': case u'b': return 3;
-        case u'R': case u'r': return 5;
-        case u'Q': case u'q': return 9;
-        default: return 0;
+        case u'P':
+        case u'p':
+            return 1;
+        case u'N':
+        case u'n':
+        case u'B':
+        case u'b':
+            return 3;
+        case u'R':
+        case u'r':
+            return 5;
+        case u'Q':
+        case u'q':
+            return 9;
+        default:
+            return 0;
     }
 }
 
 void Vog::templistSort(Move** moves, int searchLevel, int depth, int n) {
-    const Chessboard& b = *cb;
-    const std::int64_t key = b.getHashKey();
+    const std::int64_t key = cb->getHashKey();
     const HashValue* entry = depth <= 0 ? qTable->get(key) : nullptr;
     if (entry == nullptr) entry = htable64->get(key);
+    orderMoves(moves, searchLevel, n, entry);
+}
+
+void Vog::orderMoves(Move** moves, int searchLevel, int n, const HashValue* entry) {
+    const Chessboard& b = *cb;
     const Move* stored = entry != nullptr ? entry->move : nullptr;
     const Move* storedSecond = entry != nullptr ? entry->nextBestMove : nullptr;
 
@@ -120,7 +135,7 @@ void Vog::templistSort(Move** moves, int searchLevel, int depth, int n) {
         const int drow = white ? m->drow : 11 - m->drow;
         const int orow = white ? m->orow : 11 - m->orow;
         const bool guarded = bb > 1;
-        auto centrality = [&](const int (&table)[12][12]) {
+        auto centrality = [&](const int(&table)[12][12]) {
             return static_cast<float>(table[drow][m->dcol] - table[orow][m->ocol]);
         };
         auto centreDistance = [m] {
@@ -165,7 +180,8 @@ void Vog::templistSort(Move** moves, int searchLevel, int depth, int n) {
                 const int ahead = white ? m->orow + 1 : m->orow - 1;
                 auto defendsAttacked = [&](int col) {
                     const char16_t c = b.board[ahead][col];
-                    const bool mine = white ? Chessboard::isWhitePiece(c) : Chessboard::isBlackPiece(c);
+                    const bool mine =
+                        white ? Chessboard::isWhitePiece(c) : Chessboard::isBlackPiece(c);
                     return mine && opp[ahead][col] > 0;
                 };
                 if (defendsAttacked(m->ocol + 1) || defendsAttacked(m->ocol - 1)) s = w[30] + s;
@@ -200,8 +216,10 @@ void Vog::QuickSort(Move** a, int lo0, int hi0) {
     int lo = lo0;
     int hi = hi0;
     while (lo <= hi) {
-        while (lo < hi0 && a[lo]->score < pivot) ++lo;
-        while (hi > lo0 && a[hi]->score > pivot) --hi;
+        while (lo < hi0 && a[lo]->score < pivot)
+            ++lo;
+        while (hi > lo0 && a[hi]->score > pivot)
+            --hi;
         if (lo <= hi) {
             Move* swap = a[lo];
             a[lo] = a[hi];
