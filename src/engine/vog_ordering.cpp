@@ -13,6 +13,37 @@ bool enemyPawnAttacks(const Chessboard& b, int r, int c) {
     return b.board[r - 1][c + 1] == u'p' || b.board[r - 1][c - 1] == u'p';
 }
 
+// A move with its ordering score beside it, so that the sort compares without loading
+// the move record.
+struct ScoredMove {
+    float score;
+    Move* move;
+};
+
+// QuickSort's very steps on the pairs: the same pivots, swaps and recursion, hence the same
+// order of equal scores.
+void sortScored(ScoredMove* a, int lo0, int hi0) {
+    if (hi0 <= lo0) return;
+    const float pivot = a[(lo0 + hi0) / 2].score;
+    int lo = lo0;
+    int hi = hi0;
+    while (lo <= hi) {
+        while (lo < hi0 && a[lo].score < pivot)
+            ++lo;
+        while (hi > lo0 && a[hi].score > pivot)
+            --hi;
+        if (lo <= hi) {
+            const ScoredMove swap = a[lo];
+            a[lo] = a[hi];
+            a[hi] = swap;
+            ++lo;
+            --hi;
+        }
+    }
+    if (lo0 < hi) sortScored(a, lo0, hi);
+    if (lo < hi0) sortScored(a, lo, hi0);
+}
+
 }  // namespace
 
 int Vog::pieceVal(char16_t piece) {
@@ -64,15 +95,18 @@ void Vog::orderMoves(Move** moves, int searchLevel, int n, const HashValue* entr
     const std::int32_t(*opp)[12] = b.wturn ? b.bthreats : b.wthreats;
     const float totalMaterial = b.whiteMaterial + b.blackMaterial;
     const float* w = sort;
+    ScoredMove scored[kMovesPerPly];
 
     for (int i = 0; i < n; ++i) {
         Move* m = moves[i];
         if (m == stored) {
             m->score = -100.0f;
+            scored[i] = {-100.0f, m};
             continue;
         }
         if (m == storedSecond) {
             m->score = -90.0f;
+            scored[i] = {-90.0f, m};
             continue;
         }
         float s = 0.0f;
@@ -206,8 +240,13 @@ void Vog::orderMoves(Move** moves, int searchLevel, int n, const HashValue* entr
         if (m->promote) s = s - static_cast<float>(pieceVal(m->promotion) - 1);
         s = s - History::unit * history->get(m, ply);
         m->score = s;
+        scored[i] = {s, m};
     }
-    if (n > 1) QuickSort(moves, 0, n - 1);
+    if (n > 1) {
+        sortScored(scored, 0, n - 1);
+        for (int i = 0; i < n; ++i)
+            moves[i] = scored[i].move;
+    }
 }
 
 void Vog::QuickSort(Move** a, int lo0, int hi0) {
