@@ -1,5 +1,8 @@
 // The square scan: per-piece terms, trapped pieces, pieces attacked more often than defended,
 // and the attack-count sums behind the threat and centre-control terms.
+#include <cstdint>
+#include <cstring>
+
 #include "board/chessboard.hpp"
 #include "engine/evaluation.hpp"
 #include "engine/pawn_structure.hpp"
@@ -14,6 +17,16 @@ bool isCorner(int row, int col) {
 }
 bool isLight(int row, int col) {
     return (row + col) % 2 == 1;
+}
+
+// Whether the eight playing squares of a board row are all empty, read 16 bytes at a time.
+bool emptyRank(const char16_t (&squares)[12]) {
+    constexpr std::uint64_t kFourEmpty = 0x002e002e002e002eULL;  // four '.' code units
+    std::uint64_t low;
+    std::uint64_t high;
+    std::memcpy(&low, &squares[2], sizeof low);
+    std::memcpy(&high, &squares[6], sizeof high);
+    return ((low ^ kFourEmpty) | (high ^ kFourEmpty)) == 0;
 }
 
 // A centre pawn is worth more the further it has come, and more again while it can still
@@ -107,6 +120,7 @@ void Evaluation::squareScan(SquareScan& scan, bool isEndgame) {
     RookMemory lastRook;
     float& u = scan.u;
     for (int row = 2; row <= 9; ++row) {
+        if (emptyRank(b.board[row])) continue;
         for (int col = 2; col <= 9; ++col) {
             switch (b.board[row][col]) {
                 case u'p':
@@ -167,11 +181,24 @@ void Evaluation::squareScan(SquareScan& scan, bool isEndgame) {
                 default:
                     break;
             }
-            const float d = static_cast<float>(b.wthreats[row][col] - b.bthreats[row][col]);
-            scan.threatSum += d;
-            scan.centreSum += d * centreCtr[row][col];
         }
     }
+    // The attack-count sums, square by square, are sums of whole numbers (and of 32nds at
+    // the centre) far below the float's precision, so they are exact in any order: summed as
+    // integers and converted once, they are the same floats.
+    std::int32_t threats = 0;
+    std::int32_t centre = 0;
+    for (int row = 2; row <= 9; ++row) {
+        for (int col = 2; col <= 9; ++col)
+            threats += b.wthreats[row][col] - b.bthreats[row][col];
+    }
+    for (int row = 4; row <= 7; ++row) {
+        for (int col = 4; col <= 7; ++col) {
+            centre += (b.wthreats[row][col] - b.bthreats[row][col]) * kingsCentrality[row][col];
+        }
+    }
+    scan.threatSum += static_cast<float>(threats);
+    scan.centreSum += static_cast<float>(centre) * (1.0f / CENTRECONTROL);
 }
 
 void Evaluation::updateAM(int row, int col, bool white) {
