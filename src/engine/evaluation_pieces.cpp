@@ -1,11 +1,11 @@
 // The square scan: per-piece terms, trapped pieces, pieces attacked more often than defended,
 // and the attack-count sums behind the threat and centre-control terms.
 #include <cstdint>
-#include <cstring>
 
 #include "board/chessboard.hpp"
 #include "engine/evaluation.hpp"
 #include "engine/pawn_structure.hpp"
+#include "engine/rank_scan.hpp"
 
 namespace {
 
@@ -17,16 +17,6 @@ bool isCorner(int row, int col) {
 }
 bool isLight(int row, int col) {
     return (row + col) % 2 == 1;
-}
-
-// Whether the eight playing squares of a board row are all empty, read 16 bytes at a time.
-bool emptyRank(const char16_t (&squares)[12]) {
-    constexpr std::uint64_t kFourEmpty = 0x002e002e002e002eULL;  // four '.' code units
-    std::uint64_t low;
-    std::uint64_t high;
-    std::memcpy(&low, &squares[2], sizeof low);
-    std::memcpy(&high, &squares[6], sizeof high);
-    return ((low ^ kFourEmpty) | (high ^ kFourEmpty)) == 0;
 }
 
 // A centre pawn is worth more the further it has come, and more again while it can still

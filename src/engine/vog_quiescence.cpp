@@ -3,6 +3,7 @@
 #include <span>
 
 #include "board/directions.hpp"
+#include "engine/rank_scan.hpp"
 #include "engine/vog.hpp"
 
 using namespace directions;
@@ -76,6 +77,7 @@ int Vog::quiescenceMoves(Move** moves) {
     };
 
     for (int row = 2; row <= 9; ++row) {
+        if (emptyRank(b.board[row])) continue;
         for (int col = 2; col <= 9; ++col) {
             const char16_t piece = b.board[row][col];
             if (Chessboard::isWhitePiece(piece) != b.wturn || !isPieceLetter(piece)) continue;
