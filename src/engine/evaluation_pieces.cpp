@@ -110,8 +110,9 @@ void Evaluation::squareScan(SquareScan& scan, bool isEndgame) {
     RookMemory lastRook;
     float& u = scan.u;
     for (int row = 2; row <= 9; ++row) {
-        if (emptyRank(b.board[row])) continue;
-        for (int col = 2; col <= 9; ++col) {
+        for (unsigned columns = occupiedColumns(b.board[row]); columns != 0;
+             columns &= columns - 1) {
+            const int col = firstColumn(columns);
             switch (b.board[row][col]) {
                 case u'p':
                     whiteCentrePawn(b, row, col, u);

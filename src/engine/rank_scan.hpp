@@ -1,15 +1,18 @@
 #pragma once
 
-#include <cstdint>
-#include <cstring>
+#include <bit>
 
-// Whether the eight playing squares of a board row (columns 2 to 9) are all empty, read 16
-// bytes at a time: square scans pass over empty ranks whole.
-inline bool emptyRank(const char16_t (&squares)[12]) {
-    constexpr std::uint64_t kFourEmpty = 0x002e002e002e002eULL;  // four '.' code units
-    std::uint64_t low;
-    std::uint64_t high;
-    std::memcpy(&low, &squares[2], sizeof low);
-    std::memcpy(&high, &squares[6], sizeof high);
-    return ((low ^ kFourEmpty) | (high ^ kFourEmpty)) == 0;
+// Square scans visit the occupied squares of a board row only, in column order: bit c of the
+// result is set when column c (2 to 9) of the row holds anything but the empty mark. Empty
+// squares then cost neither a branch nor a dispatch.
+inline unsigned occupiedColumns(const char16_t (&squares)[12]) {
+    unsigned columns = 0;
+    for (int col = 2; col <= 9; ++col)
+        columns |= static_cast<unsigned>(squares[col] != u'.') << col;
+    return columns;
+}
+
+// The lowest column of a non-empty set, which the caller then removes with columns &= columns - 1.
+inline int firstColumn(unsigned columns) {
+    return std::countr_zero(columns);
 }

@@ -77,8 +77,9 @@ int Vog::quiescenceMoves(Move** moves) {
     };
 
     for (int row = 2; row <= 9; ++row) {
-        if (emptyRank(b.board[row])) continue;
-        for (int col = 2; col <= 9; ++col) {
+        for (unsigned columns = occupiedColumns(b.board[row]); columns != 0;
+             columns &= columns - 1) {
+            const int col = firstColumn(columns);
             const char16_t piece = b.board[row][col];
             if (Chessboard::isWhitePiece(piece) != b.wturn || !isPieceLetter(piece)) continue;
             switch (piece) {
