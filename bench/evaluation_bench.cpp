@@ -56,4 +56,26 @@ void BM_LazyEvaluation(benchmark::State& state) {
 }
 BENCHMARK(BM_LazyEvaluation)->Unit(benchmark::kNanosecond);
 
+// Evaluations that alternate between pawn structures, as a search's leaves do: the pawn
+// summaries come from their cache instead of a rebuild.
+void BM_EvaluationAcrossPawnStructures(benchmark::State& state) {
+    WorkFolder folder;
+    const char* const fens[] = {
+        "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP2BPPP/R2QKB1R w KQ - 0 1",
+        "r1bq1rk1/pp2bppp/2n1pn2/8/2pP4/2N1PN2/PP2BPPP/R2QKB1R w KQ - 0 1",
+        "r1bq1rk1/pp2bppp/2n1pn2/3P4/3P4/2N2N2/PP2BPPP/R2QKB1R b KQ - 0 1",
+        "r1bq1rk1/pp2bpp1/2n1pn1p/3p4/2PP4/2N1PN2/PP2BPPP/R2QKB1R w KQ - 0 1",
+    };
+    Chessboard boards[4];
+    for (int i = 0; i < 4; ++i)
+        BoardSetup::fromFen(boards[i], fens[i]);
+    int i = 0;
+    for (auto _ : state) {
+        Vog::evaluation.set(&boards[i], nullptr);
+        benchmark::DoNotOptimize(Evaluation::evaluation(-kMax, kMax));
+        i = (i + 1) & 3;
+    }
+}
+BENCHMARK(BM_EvaluationAcrossPawnStructures)->Unit(benchmark::kNanosecond);
+
 }  // namespace

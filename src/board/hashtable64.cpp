@@ -46,48 +46,17 @@ std::int32_t bucketCount(std::int32_t requested) {
 
 }  // namespace
 
-int Hashtable64::pieceToInt(char16_t letter) {
-    // Only ASCII letters count: lower case is White, upper case Black.
-    const bool upper = letter >= u'A' && letter <= u'Z';
-    const char16_t folded = upper ? static_cast<char16_t>(letter - u'A' + u'a') : letter;
-    int row = 0;
-    switch (folded) {
-        case u'r':
-            row = 1;
-            break;
-        case u'n':
-            row = 2;
-            break;
-        case u'b':
-            row = 3;
-            break;
-        case u'k':
-            row = 4;
-            break;
-        case u'q':
-            row = 5;
-            break;
-        default:
-            break;
-    }
-    return upper ? row + 6 : row;
-}
-
-Hashtable64::Hashtable64(std::int32_t size) : mod(bucketCount(size)) {
+Hashtable64::Hashtable64(std::int32_t size)
+    : mod(bucketCount(size)),
+      reciprocal(~std::uint64_t{0} / static_cast<std::uint64_t>(mod)),
+      wrapResidue((~std::uint64_t{0} % static_cast<std::uint64_t>(mod) + 1) %
+                  static_cast<std::uint64_t>(mod)) {
     data.assign(static_cast<std::size_t>(mod), nullptr);
 }
 
 void Hashtable64::clear() {
     std::fill(data.begin(), data.end(), nullptr);
     entries = 0;
-}
-
-HashValue* Hashtable64::get(std::int64_t key) const {
-    for (HashValue* entry = data[static_cast<std::size_t>(hashFunction(key))]; entry != nullptr;
-         entry = entry->next) {
-        if (entry->key == key) return entry;
-    }
-    return nullptr;
 }
 
 void Hashtable64::put(std::int64_t key, HashValue* entry) {
@@ -98,11 +67,4 @@ void Hashtable64::put(std::int64_t key, HashValue* entry) {
     head = entry;
     // Only a statistic; it must not overflow however long the table goes uncleared.
     if (entries < std::numeric_limits<std::int32_t>::max()) ++entries;
-}
-
-std::int32_t Hashtable64::hashFunction(std::int64_t key) const {
-    // mod is at least 2, so the remainder is defined for every key, the minimum included.
-    std::int64_t bucket = key % mod;
-    if (bucket < 0) bucket += mod;
-    return static_cast<std::int32_t>(bucket);
 }

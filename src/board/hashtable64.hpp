@@ -10,16 +10,41 @@ class Chessboard;
 // Chained hash table keyed by 64-bit position keys, used for both transposition tables.
 // It owns only its bucket array; entries come from the caller (normally a HashValPool).
 class Hashtable64 {
-public:
+  public:
     // Zobrist tables: fixed constants, distinct and non-zero. Key arithmetic is unsigned;
     // keys are converted to signed only where they are compared, divided or printed.
-    static const std::uint64_t zobrist[12][64];  // [pieceToInt][square index]
+    static const std::uint64_t zobrist[12][64];    // [pieceToInt][square index]
     static const std::uint64_t CASTLE_RIGHTS[16];  // [CastleStatus::nr]
-    static const std::uint64_t EP_FILES[10];  // [board column]; columns 2 to 9 are used
+    static const std::uint64_t EP_FILES[10];       // [board column]; columns 2 to 9 are used
     static constexpr std::uint64_t WHITE_TURN_KEY = 0xb5bd10e80dd3bd0fULL;
 
     // White p r n b k q are rows 0 to 5, Black P R N B K Q rows 6 to 11; anything else 0.
-    static int pieceToInt(char16_t letter);
+    static int pieceToInt(char16_t letter) {
+        // Only ASCII letters count: lower case is White, upper case Black.
+        const bool upper = letter >= u'A' && letter <= u'Z';
+        const char16_t folded = upper ? static_cast<char16_t>(letter - u'A' + u'a') : letter;
+        int row = 0;
+        switch (folded) {
+            case u'r':
+                row = 1;
+                break;
+            case u'n':
+                row = 2;
+                break;
+            case u'b':
+                row = 3;
+                break;
+            case u'k':
+                row = 4;
+                break;
+            case u'q':
+                row = 5;
+                break;
+            default:
+                break;
+        }
+        return upper ? row + 6 : row;
+    }
     // Full position key of a board; whiteToMove, not the board's own flag, decides the
     // side-to-move term.
     static std::int64_t hashKey(const Chessboard& board, bool whiteToMove);
@@ -29,13 +54,47 @@ public:
     explicit Hashtable64(std::int32_t size);
 
     void clear();
-    HashValue* get(std::int64_t key) const;
+    HashValue* get(std::int64_t key) const {
+        for (HashValue* entry = data[static_cast<std::size_t>(hashFunction(key))]; entry != nullptr;
+             entry = entry->next) {
+            if (entry->key == key) return entry;
+        }
+        return nullptr;
+    }
     void put(std::int64_t key, HashValue* entry);
-    std::int32_t hashFunction(std::int64_t key) const;
+    // The remainder of the signed key by the bucket count, made non-negative.
+    std::int32_t hashFunction(std::int64_t key) const {
+        // A negative key is its unsigned pattern less 2^64, so its residue is that of the
+        // pattern less wrapResidue. Masks instead of branches: half of all keys are negative.
+        const auto u = static_cast<std::uint64_t>(key);
+        const auto m = static_cast<std::uint64_t>(mod);
+        const std::uint64_t r = reduce(u);
+        const std::uint64_t adjust = wrapResidue & (0 - (u >> 63));
+        const std::uint64_t borrow = m & (0 - static_cast<std::uint64_t>(r < adjust));
+        return static_cast<std::int32_t>(r - adjust + borrow);
+    }
+    // Starts loading the bucket head of key, for a probe that follows shortly.
+    void prefetch(std::int64_t key) const {
+        __builtin_prefetch(&data[static_cast<std::size_t>(hashFunction(key))]);
+    }
 
     std::vector<HashValue*> data;  // bucket heads; its length is the bucket count
 
-private:
+  private:
+    // u mod the bucket count without a division. Since reciprocal lies within 1 below
+    // 2^64 / mod, the estimate q lies within 2 below u / mod and never above it: it is the
+    // true quotient or one less, so one subtraction corrects the remainder.
+    std::uint64_t reduce(std::uint64_t u) const {
+        __extension__ using Wide = unsigned __int128;
+        const auto m = static_cast<std::uint64_t>(mod);
+        const auto q = static_cast<std::uint64_t>((static_cast<Wide>(u) * reciprocal) >> 64);
+        std::uint64_t r = u - q * m;
+        if (r >= m) r -= m;
+        return r;
+    }
+
     std::int32_t mod;
     std::int32_t entries = 0;
+    std::uint64_t reciprocal;   // floor((2^64 - 1) / mod), at least 2^64 / mod - 1
+    std::uint64_t wrapResidue;  // 2^64 mod mod
 };

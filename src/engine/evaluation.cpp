@@ -259,7 +259,7 @@ const Chessboard& boardOf(const Chessboard* board) {
 }
 
 void refreshPawnData(const Chessboard& b) {
-    if (PS::pawnHashKey != b.getPawnHashKey()) PS::update(b);
+    PS::refresh(b);
 }
 
 }  // namespace

@@ -87,12 +87,18 @@ float Evaluation::pawnStructureEval(bool endgame, float v) {
     }
 
     const std::int64_t key = b.getPawnHashKey();
-    if (key == PS::pawnHashKey) {
-        const float s = PS::eval;
+    // The last score is reused whatever the phase; an older structure's only when it was
+    // made with the same phase factor, which makes it the score computed afresh.
+    float cached = 0.0f;
+    const bool same = key == PS::pawnHashKey;
+    if (same || PS::cachedScore(key, v, cached)) {
+        const float s = same ? PS::eval : cached;
         for (int f = 0; f < PS::kFiles; ++f) {
             if (PS::wpassedpawns[f]) addWhitePasserDynamics(b, f, endgame, v, d);
             if (PS::bpassedpawns[f]) addBlackPasserDynamics(b, f, endgame, v, d);
         }
+        PS::eval = s;
+        PS::pawnHashKey = key;
         return s + d;
     }
 
@@ -132,5 +138,6 @@ float Evaluation::pawnStructureEval(bool endgame, float v) {
     }
     PS::eval = s;
     PS::pawnHashKey = key;
+    PS::keepScore(key, v, s);
     return d + s;
 }

@@ -1,8 +1,11 @@
 // The square scan: per-piece terms, trapped pieces, pieces attacked more often than defended,
 // and the attack-count sums behind the threat and centre-control terms.
+#include <cstdint>
+
 #include "board/chessboard.hpp"
 #include "engine/evaluation.hpp"
 #include "engine/pawn_structure.hpp"
+#include "engine/rank_scan.hpp"
 
 namespace {
 
@@ -107,7 +110,9 @@ void Evaluation::squareScan(SquareScan& scan, bool isEndgame) {
     RookMemory lastRook;
     float& u = scan.u;
     for (int row = 2; row <= 9; ++row) {
-        for (int col = 2; col <= 9; ++col) {
+        for (unsigned columns = occupiedColumns(b.board[row]); columns != 0;
+             columns &= columns - 1) {
+            const int col = firstColumn(columns);
             switch (b.board[row][col]) {
                 case u'p':
                     whiteCentrePawn(b, row, col, u);
@@ -167,11 +172,24 @@ void Evaluation::squareScan(SquareScan& scan, bool isEndgame) {
                 default:
                     break;
             }
-            const float d = static_cast<float>(b.wthreats[row][col] - b.bthreats[row][col]);
-            scan.threatSum += d;
-            scan.centreSum += d * centreCtr[row][col];
         }
     }
+    // The attack-count sums, square by square, are sums of whole numbers (and of 32nds at
+    // the centre) far below the float's precision, so they are exact in any order: summed as
+    // integers and converted once, they are the same floats.
+    std::int32_t threats = 0;
+    std::int32_t centre = 0;
+    for (int row = 2; row <= 9; ++row) {
+        for (int col = 2; col <= 9; ++col)
+            threats += b.wthreats[row][col] - b.bthreats[row][col];
+    }
+    for (int row = 4; row <= 7; ++row) {
+        for (int col = 4; col <= 7; ++col) {
+            centre += (b.wthreats[row][col] - b.bthreats[row][col]) * kingsCentrality[row][col];
+        }
+    }
+    scan.threatSum += static_cast<float>(threats);
+    scan.centreSum += static_cast<float>(centre) * (1.0f / CENTRECONTROL);
 }
 
 void Evaluation::updateAM(int row, int col, bool white) {

@@ -12,6 +12,7 @@ void Histogram::add(float x) {
     auto& bin = bins[static_cast<std::size_t>(index)];
     bin = static_cast<std::int32_t>(static_cast<std::uint32_t>(bin) + 1u);
     sum = static_cast<std::int32_t>(static_cast<std::uint32_t>(sum) + 1u);
+    computedValid = false;
 }
 
 void Histogram::updateBounds(float t) {
@@ -20,6 +21,15 @@ void Histogram::updateBounds(float t) {
         confIntLower = kDefaultLower;
         return;
     }
+    // The computation reads only the samples and t, so repeating it writes what it wrote.
+    if (computedValid && computedSum == sum && computedLevel == t) return;
+    computeBounds(t);
+    computedValid = true;
+    computedSum = sum;
+    computedLevel = t;
+}
+
+void Histogram::computeBounds(float t) {
     const float total = static_cast<float>(sum);
     const float reciprocal = 1.0f / total;
     const float lowLevel = 1.0f - t;
@@ -48,4 +58,5 @@ void Histogram::clear() {
     sum = 0;
     confIntUpper = kDefaultUpper;
     confIntLower = kDefaultLower;
+    computedValid = false;
 }

@@ -25,7 +25,9 @@ class Histogram final {
 
     // Counts one sample, clamped into [start, end].
     void add(float x);
-    // Recomputes cdf and the two bounds for the confidence level t.
+    // Recomputes cdf and the two bounds for the confidence level t. With no sample added
+    // since the last computation for the same t the result is already in place, so it
+    // returns at once; a caller that writes bins directly changes sum with them.
     void updateBounds(float t);
     // Forgets the samples and the bounds; cdf keeps its entries.
     void clear();
@@ -40,4 +42,12 @@ class Histogram final {
     std::int32_t sum = 0;
     float confIntUpper = kDefaultUpper;
     float confIntLower = kDefaultLower;
+
+  private:
+    void computeBounds(float t);
+
+    // What the bounds were last computed from; computedValid is cleared by every sample.
+    bool computedValid = false;
+    std::int32_t computedSum = 0;
+    float computedLevel = 0.0f;
 };

@@ -22,15 +22,34 @@ class History final {
 
     void clear();
     // 1 for codes up to 'a' (the upper-case Black letters), 0 for White's.
-    static int color(char16_t piece);
+    static int color(char16_t piece) { return piece <= u'a' ? 1 : 0; }
     // m is a move of the board's table, so its squares lie on the playing area.
     // Moves the cell toward value, capped at max; plies beyond the table are ignored.
-    void add(const Move* m, float value, int ply);
+    void add(const Move* m, float value, int ply) {
+        if (!inTable(ply)) return;
+        float& c = history[cell(m, ply)];
+        const float v = value > max ? max : value;
+        c = c * lambda + alpha * v;
+    }
     // 0.0 for plies beyond the table.
-    float get(const Move* m, int ply) const;
+    float get(const Move* m, int ply) const {
+        if (!inTable(ply)) return 0.0f;
+        return history[cell(m, ply)];
+    }
 
   private:
-    static std::size_t cell(const Move* m, int ply);
+    static constexpr std::size_t kSquares = 64;
+
+    // a1 = 0, h8 = 63 from board coordinates (rows and columns 2 to 9).
+    static std::size_t squareIndex(int row, int col) {
+        return static_cast<std::size_t>(row * 8 + col - 18);
+    }
+    static std::size_t cell(const Move* m, int ply) {
+        const auto side = static_cast<std::size_t>(color(m->piece));
+        const auto row = side * kPlies + static_cast<std::size_t>(ply);
+        return (row * kSquares + squareIndex(m->orow, m->ocol)) * kSquares +
+               squareIndex(m->drow, m->dcol);
+    }
     static bool inTable(int ply) { return ply >= 0 && ply < kPlies; }
 
     std::vector<float> history;  // [colour][ply][origin square][destination square]

@@ -50,7 +50,59 @@ void PawnStructure::update(const Chessboard& cb) {
     markPassedPawns();
 }
 
+void PawnStructure::refresh(const Chessboard& cb) {
+    const std::int64_t key = cb.getPawnHashKey();
+    if (pawnHashKey == key) return;
+    Summary& slot = slotOf(key);
+    if (slot.used && slot.key == key) {
+        for (int f = 0; f < kFiles; ++f) {
+            wpawnsrow[f] = slot.wrow[f];
+            bpawnsrow[f] = slot.brow[f];
+            wpawnscol[f] = slot.wcount[f];
+            bpawnscol[f] = slot.bcount[f];
+            wpassedpawns[f] = (slot.wpassed >> f & 1u) != 0;
+            bpassedpawns[f] = (slot.bpassed >> f & 1u) != 0;
+        }
+        wpawnsum = slot.wsum;
+        bpawnsum = slot.bsum;
+        return;
+    }
+    update(cb);
+    // Rows are 0 to 9 and counts at most 8, so the narrow fields hold them.
+    slot.key = key;
+    slot.used = true;
+    slot.hasScore = false;
+    slot.wpassed = 0;
+    slot.bpassed = 0;
+    for (int f = 0; f < kFiles; ++f) {
+        slot.wrow[f] = static_cast<std::int8_t>(wpawnsrow[f]);
+        slot.brow[f] = static_cast<std::int8_t>(bpawnsrow[f]);
+        slot.wcount[f] = static_cast<std::int8_t>(wpawnscol[f]);
+        slot.bcount[f] = static_cast<std::int8_t>(bpawnscol[f]);
+        if (wpassedpawns[f]) slot.wpassed = static_cast<std::uint8_t>(slot.wpassed | 1u << f);
+        if (bpassedpawns[f]) slot.bpassed = static_cast<std::uint8_t>(slot.bpassed | 1u << f);
+    }
+    slot.wsum = static_cast<std::int8_t>(wpawnsum);
+    slot.bsum = static_cast<std::int8_t>(bpawnsum);
+}
+
+bool PawnStructure::cachedScore(std::int64_t key, float v, float& score) {
+    const Summary& slot = slotOf(key);
+    if (!slot.used || slot.key != key || !slot.hasScore || slot.scoreFactor != v) return false;
+    score = slot.score;
+    return true;
+}
+
+void PawnStructure::keepScore(std::int64_t key, float v, float score) {
+    Summary& slot = slotOf(key);
+    if (!slot.used || slot.key != key) return;
+    slot.score = score;
+    slot.scoreFactor = v;
+    slot.hasScore = true;
+}
+
 void PawnStructure::reset() {
+    std::fill(std::begin(summaries), std::end(summaries), Summary{});
     std::fill(std::begin(wpawnscol), std::end(wpawnscol), 0);
     std::fill(std::begin(bpawnscol), std::end(bpawnscol), 0);
     std::fill(std::begin(wpawnsrow), std::end(wpawnsrow), 0);

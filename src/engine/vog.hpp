@@ -153,6 +153,25 @@ class Vog final {
     inline static std::deque<HashValue> overflowEntries;
 
   private:
+    // A main-table store where the caller already holds this position's entry (known, or
+    // null when it had none: then the table is asked, since a child may have stored one).
+    // The main table keeps one entry per key until it is cleared, so a held entry stays
+    // current however much is stored below the node.
+    static void storeMain(HashValue* known, float score, int depth, Move* move, int nodetype,
+                          Move* nextBestMove);
+    // storeHash's rule once the table's entry for key (or null) is known.
+    static void storeAt(HashValue* entry, std::int64_t key, float score, int depth, Move* move,
+                        int nodetype, Move* nextBestMove);
+    // templistSort's scoring and sort once the entry whose moves go first (or null) is known.
+    static void orderMoves(Move** moves, int searchLevel, int n, const HashValue* entry);
+    // Only the search thread writes the node counters; other threads merely read them for
+    // display, so a relaxed load and store count without a locked instruction. The count
+    // wraps like a 32-bit integer.
+    static void countNode(std::atomic<std::int32_t>& counter) {
+        const auto count = static_cast<std::uint32_t>(counter.load(std::memory_order_relaxed));
+        counter.store(static_cast<std::int32_t>(count + 1u), std::memory_order_relaxed);
+    }
+
     inline static std::mutex thinkingLineLock;
     inline static std::string thinkingLineText;  // guarded by thinkingLineLock
 };

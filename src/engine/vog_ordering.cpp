@@ -13,23 +13,69 @@ bool enemyPawnAttacks(const Chessboard& b, int r, int c) {
     return b.board[r - 1][c + 1] == u'p' || b.board[r - 1][c - 1] == u'p';
 }
 
+// A move with its ordering score beside it, so that the sort compares without loading
+// the move record.
+struct ScoredMove {
+    float score;
+    Move* move;
+};
+
+// QuickSort's very steps on the pairs: the same pivots, swaps and recursion, hence the same
+// order of equal scores.
+void sortScored(ScoredMove* a, int lo0, int hi0) {
+    if (hi0 <= lo0) return;
+    const float pivot = a[(lo0 + hi0) / 2].score;
+    int lo = lo0;
+    int hi = hi0;
+    while (lo <= hi) {
+        while (lo < hi0 && a[lo].score < pivot)
+            ++lo;
+        while (hi > lo0 && a[hi].score > pivot)
+            --hi;
+        if (lo <= hi) {
+            const ScoredMove swap = a[lo];
+            a[lo] = a[hi];
+            a[hi] = swap;
+            ++lo;
+            --hi;
+        }
+    }
+    if (lo0 < hi) sortScored(a, lo0, hi);
+    if (lo < hi0) sortScored(a, lo, hi0);
+}
+
 }  // namespace
 
 int Vog::pieceVal(char16_t piece) {
     switch (piece) {
-        case u'P': case u'p': return 1;
-        case u'N': case u'n': case u'B': case u'b': return 3;
-        case u'R': case u'r': return 5;
-        case u'Q': case u'q': return 9;
-        default: return 0;
+        case u'P':
+        case u'p':
+            return 1;
+        case u'N':
+        case u'n':
+        case u'B':
+        case u'b':
+            return 3;
+        case u'R':
+        case u'r':
+            return 5;
+        case u'Q':
+        case u'q':
+            return 9;
+        default:
+            return 0;
     }
 }
 
 void Vog::templistSort(Move** moves, int searchLevel, int depth, int n) {
-    const Chessboard& b = *cb;
-    const std::int64_t key = b.getHashKey();
+    const std::int64_t key = cb->getHashKey();
     const HashValue* entry = depth <= 0 ? qTable->get(key) : nullptr;
     if (entry == nullptr) entry = htable64->get(key);
+    orderMoves(moves, searchLevel, n, entry);
+}
+
+void Vog::orderMoves(Move** moves, int searchLevel, int n, const HashValue* entry) {
+    const Chessboard& b = *cb;
     const Move* stored = entry != nullptr ? entry->move : nullptr;
     const Move* storedSecond = entry != nullptr ? entry->nextBestMove : nullptr;
 
@@ -49,15 +95,18 @@ void Vog::templistSort(Move** moves, int searchLevel, int depth, int n) {
     const std::int32_t(*opp)[12] = b.wturn ? b.bthreats : b.wthreats;
     const float totalMaterial = b.whiteMaterial + b.blackMaterial;
     const float* w = sort;
+    ScoredMove scored[kMovesPerPly];
 
     for (int i = 0; i < n; ++i) {
         Move* m = moves[i];
         if (m == stored) {
             m->score = -100.0f;
+            scored[i] = {-100.0f, m};
             continue;
         }
         if (m == storedSecond) {
             m->score = -90.0f;
+            scored[i] = {-90.0f, m};
             continue;
         }
         float s = 0.0f;
@@ -120,7 +169,7 @@ void Vog::templistSort(Move** moves, int searchLevel, int depth, int n) {
         const int drow = white ? m->drow : 11 - m->drow;
         const int orow = white ? m->orow : 11 - m->orow;
         const bool guarded = bb > 1;
-        auto centrality = [&](const int (&table)[12][12]) {
+        auto centrality = [&](const int(&table)[12][12]) {
             return static_cast<float>(table[drow][m->dcol] - table[orow][m->ocol]);
         };
         auto centreDistance = [m] {
@@ -165,7 +214,8 @@ void Vog::templistSort(Move** moves, int searchLevel, int depth, int n) {
                 const int ahead = white ? m->orow + 1 : m->orow - 1;
                 auto defendsAttacked = [&](int col) {
                     const char16_t c = b.board[ahead][col];
-                    const bool mine = white ? Chessboard::isWhitePiece(c) : Chessboard::isBlackPiece(c);
+                    const bool mine =
+                        white ? Chessboard::isWhitePiece(c) : Chessboard::isBlackPiece(c);
                     return mine && opp[ahead][col] > 0;
                 };
                 if (defendsAttacked(m->ocol + 1) || defendsAttacked(m->ocol - 1)) s = w[30] + s;
@@ -190,8 +240,13 @@ void Vog::templistSort(Move** moves, int searchLevel, int depth, int n) {
         if (m->promote) s = s - static_cast<float>(pieceVal(m->promotion) - 1);
         s = s - History::unit * history->get(m, ply);
         m->score = s;
+        scored[i] = {s, m};
     }
-    if (n > 1) QuickSort(moves, 0, n - 1);
+    if (n > 1) {
+        sortScored(scored, 0, n - 1);
+        for (int i = 0; i < n; ++i)
+            moves[i] = scored[i].move;
+    }
 }
 
 void Vog::QuickSort(Move** a, int lo0, int hi0) {
@@ -200,8 +255,10 @@ void Vog::QuickSort(Move** a, int lo0, int hi0) {
     int lo = lo0;
     int hi = hi0;
     while (lo <= hi) {
-        while (lo < hi0 && a[lo]->score < pivot) ++lo;
-        while (hi > lo0 && a[hi]->score > pivot) --hi;
+        while (lo < hi0 && a[lo]->score < pivot)
+            ++lo;
+        while (hi > lo0 && a[hi]->score > pivot)
+            --hi;
         if (lo <= hi) {
             Move* swap = a[lo];
             a[lo] = a[hi];

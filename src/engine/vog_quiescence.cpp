@@ -3,17 +3,27 @@
 #include <span>
 
 #include "board/directions.hpp"
+#include "engine/rank_scan.hpp"
 #include "engine/vog.hpp"
 
 using namespace directions;
 
 namespace {
 
-
 bool isPieceLetter(char16_t c) {
     switch (c) {
-        case u'p': case u'n': case u'b': case u'r': case u'q': case u'k':
-        case u'P': case u'N': case u'B': case u'R': case u'Q': case u'K':
+        case u'p':
+        case u'n':
+        case u'b':
+        case u'r':
+        case u'q':
+        case u'k':
+        case u'P':
+        case u'N':
+        case u'B':
+        case u'R':
+        case u'Q':
+        case u'K':
             return true;
         default:
             return false;
@@ -67,7 +77,9 @@ int Vog::quiescenceMoves(Move** moves) {
     };
 
     for (int row = 2; row <= 9; ++row) {
-        for (int col = 2; col <= 9; ++col) {
+        for (unsigned columns = occupiedColumns(b.board[row]); columns != 0;
+             columns &= columns - 1) {
+            const int col = firstColumn(columns);
             const char16_t piece = b.board[row][col];
             if (Chessboard::isWhitePiece(piece) != b.wturn || !isPieceLetter(piece)) continue;
             switch (piece) {
@@ -98,16 +110,20 @@ int Vog::quiescenceMoves(Move** moves) {
                     break;
                 case u'b':
                 case u'B':
-                    for (const auto& d : kBishopRays) ray(row, col, d[0], d[1]);
+                    for (const auto& d : kBishopRays)
+                        ray(row, col, d[0], d[1]);
                     break;
                 case u'r':
                 case u'R':
-                    for (const auto& d : kRookRays) ray(row, col, d[0], d[1]);
+                    for (const auto& d : kRookRays)
+                        ray(row, col, d[0], d[1]);
                     break;
                 case u'q':
                 case u'Q':
-                    for (const auto& d : kRookRays) ray(row, col, d[0], d[1]);
-                    for (const auto& d : kBishopRays) ray(row, col, d[0], d[1]);
+                    for (const auto& d : kRookRays)
+                        ray(row, col, d[0], d[1]);
+                    for (const auto& d : kBishopRays)
+                        ray(row, col, d[0], d[1]);
                     break;
                 case u'k':
                 case u'K':
@@ -130,7 +146,7 @@ int Vog::quiescenceMoves(Move** moves) {
 
 float Vog::quiscentSearch(float alpha, float beta, int searchLevel, int qply) {
     Chessboard& b = *cb;
-    ++qnodes;
+    countNode(qnodes);
 
     const Move* led = currmove;
     if (led != nullptr) {
@@ -143,8 +159,10 @@ float Vog::quiscentSearch(float alpha, float beta, int searchLevel, int qply) {
     }
 
     const std::int64_t key = b.getHashKey();
-    const HashValue* entry = htable64->get(key);
-    if (entry == nullptr) entry = qTable->get(key);
+    // Both entries are kept for ordering and storing: nothing is stored before the moves.
+    HashValue* const mainEntry = htable64->get(key);
+    const HashValue* const quietEntry = mainEntry == nullptr ? qTable->get(key) : nullptr;
+    const HashValue* const entry = mainEntry != nullptr ? mainEntry : quietEntry;
     if (entry != nullptr) {
         const Move* stored = entry->move;
         const bool otherSide =
@@ -188,7 +206,9 @@ float Vog::quiscentSearch(float alpha, float beta, int searchLevel, int qply) {
 
     Move** row = movelists[ply];
     const int n = quiescenceMoves(row);
-    templistSort(row, searchLevel, 0, n);
+    // Ordering prefers the quiescence table's entry; it was only looked up on a main miss.
+    const HashValue* ordering = mainEntry == nullptr ? quietEntry : qTable->get(key);
+    orderMoves(row, searchLevel, n, ordering != nullptr ? ordering : mainEntry);
     Move* bestMove = nullptr;
     for (int i = 0; i < n; ++i) {
         Move* m = row[i];
@@ -198,11 +218,12 @@ float Vog::quiscentSearch(float alpha, float beta, int searchLevel, int qply) {
             continue;
         }
         b.doMove(m);
+        htable64->prefetch(b.getHashKey());
         const float v = -quiscentSearch(-beta, -alpha, searchLevel - 1, qply - 1);
         b.undoMove();
         if (v >= beta) {
             if (qply >= -1 && n >= 3) {
-                storeHash(beta, -9999, m, 2, nullptr, htable64.get());
+                storeMain(mainEntry, beta, -9999, m, 2, nullptr);
             } else if (qply >= -2) {
                 storeQS(beta, m, 2, bestMove);
             }
@@ -215,9 +236,9 @@ float Vog::quiscentSearch(float alpha, float beta, int searchLevel, int qply) {
         }
     }
     if (alphaRaised) {
-        storeHash(alpha, -9999, bestMove, 0, nullptr, htable64.get());
+        storeMain(mainEntry, alpha, -9999, bestMove, 0, nullptr);
     } else if (qply == 0 && n >= 3) {
-        storeHash(alpha, -9999, nullptr, 1, nullptr, htable64.get());
+        storeMain(mainEntry, alpha, -9999, nullptr, 1, nullptr);
     } else if (qply >= -1 && n >= 2) {
         storeQS(alpha, nullptr, 1, nullptr);
     }

@@ -17,14 +17,6 @@ namespace {
 
 constexpr float MAX = std::numeric_limits<float>::max();
 
-// Only the search thread writes the node counters; other threads merely read them for
-// display, so a relaxed load and store count without a locked instruction. The count wraps
-// like a 32-bit integer.
-void countNode(std::atomic<std::int32_t>& counter) {
-    const auto count = static_cast<std::uint32_t>(counter.load(std::memory_order_relaxed));
-    counter.store(static_cast<std::int32_t>(count + 1u), std::memory_order_relaxed);
-}
-
 }  // namespace
 
 // At the horizon in check: true when the side to move is certainly not mated, judged from
@@ -100,7 +92,7 @@ float Vog::abe(int depth, float alpha, float beta, int searchLevel, float castle
     }
 
     const std::int64_t key = b.getHashKey();
-    const HashValue* entry = nullptr;  // this position's entry in the main table, if any
+    HashValue* entry = nullptr;  // this position's entry in the main table, if any
     int storedStatus = -1;
     if (!root) {
         hashStatus = -1;
@@ -129,7 +121,7 @@ float Vog::abe(int depth, float alpha, float beta, int searchLevel, float castle
     bool* listChecks = checkingMove[ply];
     if (depth <= 0) {
         if (inCheck && !escapesAtHorizon(list)) {
-            storeHash(-MAX, 79, nullptr, 0, nullptr, htable64.get());
+            storeMain(entry, -MAX, 79, nullptr, 0, nullptr);
             return -MAX;
         }
         return quiscentSearch(alpha, beta, searchLevel, 0);
@@ -146,14 +138,15 @@ float Vog::abe(int depth, float alpha, float beta, int searchLevel, float castle
         triedNull = true;
         const std::uint64_t saved = b.hashKey[b.movenr - 1];
         b.wturn = !b.wturn;
-        b.hashKey[b.movenr - 1] = static_cast<std::uint64_t>(Hashtable64::hashKey(b, b.wturn));
+        // Only the side to move differs from the position's own key.
+        b.hashKey[b.movenr - 1] = saved ^ Hashtable64::WHITE_TURN_KEY;
         const int reduced = (useAdaptiveNMP && depth > 5) ? depth - 4 : depth - 3;
         const float v =
             -abe(reduced, -beta, -beta + 0.001f, searchLevel - 1, castle, false, true, true);
         b.hashKey[b.movenr - 1] = saved;
         b.wturn = !b.wturn;
         if (v >= beta) {
-            storeHash(beta, depth, nullptr, 2, nullptr, htable64.get());
+            storeMain(entry, beta, depth, nullptr, 2, nullptr);
             return beta;
         }
     }
@@ -175,11 +168,11 @@ float Vog::abe(int depth, float alpha, float beta, int searchLevel, float castle
         onlyStored = true;
     } else {
         n = b.legalMoves(row);
-        templistSort(list, searchLevel, depth, n);
+        orderMoves(list, searchLevel, n, entry);
         if (n == 0) {
             if (!inCheck) return 0.0f;
             if (root) computers_move = led;
-            storeHash(-MAX, 79, nullptr, 0, nullptr, htable64.get());
+            storeMain(entry, -MAX, 79, nullptr, 0, nullptr);
             return -MAX;
         }
     }
@@ -207,6 +200,7 @@ float Vog::abe(int depth, float alpha, float beta, int searchLevel, float castle
         }
         if (!skip) {
             b.doMove(m);
+            htable64->prefetch(b.getHashKey());
             if (m->castle) castle = castle + (b.wturn ? -0.5f : 0.5f);
             if (!noCastle) {
                 const CastleStatus* before = b.castleStatus[b.castleStatus.size() - 2];
@@ -250,8 +244,7 @@ float Vog::abe(int depth, float alpha, float beta, int searchLevel, float castle
                 timer.elapsed() > maximumTime) {
                 if (root) {
                     if (i > 0) {
-                        storeHash(alpha, depth, bestMove, alphaRaised ? 0 : 1, secondBest,
-                                  htable64.get());
+                        storeMain(entry, alpha, depth, bestMove, alphaRaised ? 0 : 1, secondBest);
                         alphagood = true;
                     } else {
                         alphagood = false;
@@ -268,7 +261,7 @@ float Vog::abe(int depth, float alpha, float beta, int searchLevel, float castle
                         KillerMoves::nextpos[ply] == 2 ? 0 : KillerMoves::nextpos[ply] + 1;
                 }
                 history->add(m, std::max(0.5f * static_cast<float>(i), History::min), ply);
-                storeHash(beta, depth, m, 2, bestMove, htable64.get());
+                storeMain(entry, beta, depth, m, 2, bestMove);
                 if (root) {
                     alphagood = true;
                     computers_move = m;
@@ -293,13 +286,13 @@ float Vog::abe(int depth, float alpha, float beta, int searchLevel, float castle
         }
         if (onlyStored && i == n - 1) {
             n = b.legalMoves(row);
-            templistSort(list, searchLevel, depth, n);
+            orderMoves(list, searchLevel, n, entry);
             for (int j = 0; j < n; ++j)
                 listChecks[j] = list[j]->check;
             onlyStored = false;
         }
     }
-    storeHash(alpha, depth, bestMove, alphaRaised ? 0 : 1, secondBest, htable64.get());
+    storeMain(entry, alpha, depth, bestMove, alphaRaised ? 0 : 1, secondBest);
     alphagood = true;
     return alpha;
 }

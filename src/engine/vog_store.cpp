@@ -6,7 +6,19 @@
 void Vog::storeHash(float score, int depth, Move* move, int nodetype, Move* nextBestMove,
                     Hashtable64* table) {
     const std::int64_t key = cb->getHashKey();
-    if (HashValue* entry = table->get(key)) {
+    storeAt(table->get(key), key, score, depth, move, nodetype, nextBestMove);
+}
+
+void Vog::storeMain(HashValue* known, float score, int depth, Move* move, int nodetype,
+                    Move* nextBestMove) {
+    const std::int64_t key = cb->getHashKey();
+    storeAt(known != nullptr ? known : htable64->get(key), key, score, depth, move, nodetype,
+            nextBestMove);
+}
+
+void Vog::storeAt(HashValue* entry, std::int64_t key, float score, int depth, Move* move,
+                  int nodetype, Move* nextBestMove) {
+    if (entry != nullptr) {
         if (entry->depth > depth && (entry->move != nullptr || move == nullptr)) return;
         if (move != nullptr) entry->move = move;
         if (nextBestMove != nullptr) entry->nextBestMove = nextBestMove;

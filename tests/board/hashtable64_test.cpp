@@ -49,6 +49,47 @@ TEST(Hashtable64, HashFunctionIsAlwaysABucketIndex) {
     }
 }
 
+TEST(Hashtable64, BucketIndexEqualsTheSignedRemainder) {
+    // The index is computed without a division; it must agree with the plain remainder for
+    // every bucket count, the power of two 2 included, and for keys near every boundary.
+    const std::int32_t requests[] = {0, 3, 4, 6000, 300000, 5000000};
+    for (std::int32_t requested : requests) {
+        const Hashtable64 table(requested);
+        const auto mod = static_cast<std::int64_t>(table.data.size());
+        auto expected = [mod](std::int64_t key) {
+            const std::int64_t r = key % mod;
+            return static_cast<std::int32_t>(r < 0 ? r + mod : r);
+        };
+        std::uint64_t z = 0x9e3779b97f4a7c15ULL * static_cast<std::uint64_t>(mod);
+        for (int i = 0; i < 20000; ++i) {
+            z ^= z << 13;
+            z ^= z >> 7;
+            z ^= z << 17;
+            const std::int64_t key = static_cast<std::int64_t>(z);
+            ASSERT_EQ(table.hashFunction(key), expected(key)) << "mod " << mod << " key " << key;
+        }
+        const std::int64_t edges[] = {0,
+                                      1,
+                                      -1,
+                                      mod - 1,
+                                      mod,
+                                      mod + 1,
+                                      -mod,
+                                      -mod - 1,
+                                      -mod + 1,
+                                      INT64_HIGH,
+                                      INT64_LOW,
+                                      INT64_HIGH - 1,
+                                      INT64_LOW + 1,
+                                      INT64_HIGH - mod,
+                                      INT64_LOW + mod,
+                                      (INT64_HIGH / mod) * mod,
+                                      (INT64_LOW / mod) * mod};
+        for (std::int64_t key : edges)
+            EXPECT_EQ(table.hashFunction(key), expected(key)) << "mod " << mod << " key " << key;
+    }
+}
+
 TEST(Hashtable64, NewestEntryOfAKeyWins) {
     Hashtable64 table(100);
     HashValue older;

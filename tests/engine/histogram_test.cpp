@@ -102,6 +102,23 @@ TEST(HistogramTest, TheLevelDecidesWhichBinsHoldTheBounds) {
     EXPECT_EQ(h.cdf[19], 0.25f);
 }
 
+TEST(HistogramTest, BoundsFollowNewSamplesEvenAtTheSameCount) {
+    // Refilled after a clear to the same count and level, the bounds must follow the new
+    // samples, not what the last computation left.
+    Histogram h = withSamplesIn(15);
+    h.updateBounds(0.92f);
+    h.updateBounds(0.92f);
+    EXPECT_NEAR(h.confIntLower, -3.1f + 15 * kStep, 1e-5f);
+    h.clear();
+    for (int i = 0; i < 10000; ++i)
+        h.add(-3.0f + 5.5f * kStep);  // bin 5 (the position scales by 29 of 30 bins)
+    ASSERT_EQ(h.sum, 10000);
+    ASSERT_EQ(h.bins[5], 10000);
+    h.updateBounds(0.92f);
+    EXPECT_NEAR(h.confIntLower, -3.1f + 5 * kStep, 1e-5f);
+    EXPECT_NEAR(h.confIntUpper, -2.9f + 6 * kStep, 1e-5f);
+}
+
 TEST(HistogramTest, ClearForgetsSamplesAndBoundsButKeepsTheCumulativeShares) {
     Histogram h = withSamplesIn(15);
     h.updateBounds(0.92f);

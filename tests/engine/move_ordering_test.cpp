@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -436,6 +437,27 @@ TEST_F(MoveOrderingTest, TheListIsSortedByAscendingScore) {
     EXPECT_EQ(list[1], push);
     EXPECT_EQ(list[2], capture);
     EXPECT_EQ(list[3], nullptr);
+}
+
+TEST_F(MoveOrderingTest, WholeListsEndInQuickSortsOrder) {
+    // Full lists with many equal scores: the ordering must leave exactly the order that
+    // QuickSort gives the generated list with the scores the ordering wrote.
+    const char* const fens[] = {
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+    };
+    for (const char* fen : fens) {
+        setUp(fen);
+        Move* list[Vog::kMovesPerPly] = {};
+        const int n = board.legalMoves(std::span<Move*>(list, Vog::kMovesPerPly));
+        ASSERT_GT(n, 10) << fen;
+        const std::vector<Move*> generated(list, list + n);
+        Vog::templistSort(list, 0, 1, n);
+        std::vector<Move*> expected = generated;
+        Vog::QuickSort(expected.data(), 0, n - 1);
+        EXPECT_EQ(std::vector<Move*>(list, list + n), expected) << fen;
+    }
 }
 
 TEST_F(MoveOrderingTest, OnlyTheFirstNEntriesAreScoredAndSorted) {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
+#include <tuple>
 
 #include "board/chessboard.hpp"
 #include "engine/evaluation.hpp"
@@ -190,6 +192,56 @@ TEST_F(PawnStructureTest, ACacheHitReusesThePawnOnlyPartAndRecomputesTheRest) {
     EXPECT_FLOAT_EQ(score(false, 1.0f), -2.0f);
     EXPECT_EQ(PS::pawnHashKey, board.getPawnHashKey());
     EXPECT_FLOAT_EQ(PS::eval, -2.0f);
+}
+
+TEST_F(PawnStructureTest, AnEarlierStructureComesBackAsAFreshUpdateWouldGiveIt) {
+    // Structures visited in turn, each one again after others: the summary that refresh
+    // restores must be the one update builds, the pawnless board's included.
+    const char* const fens[] = {
+        "4k3/pp3ppp/8/3pP3/8/8/PP3PPP/4K3 w - - 0 1",
+        "4k3/8/8/7P/8/8/8/4K3 w - - 0 1",
+        "4k3/p7/1p6/8/8/1P6/P7/4K3 b - - 0 1",
+        "4k3/8/8/8/8/8/8/R3K3 w - - 0 1",
+    };
+    const int visits[] = {0, 1, 0, 2, 1, 3, 0, 2, 3, 1};
+    for (int i : visits) {
+        setUp(fens[i]);
+        PS::refresh(board);
+        PS::pawnHashKey = board.getPawnHashKey();  // as the pawn term leaves it
+        const auto seen =
+            std::make_tuple(std::to_array(PS::wpawnsrow), std::to_array(PS::bpawnsrow),
+                            std::to_array(PS::wpawnscol), std::to_array(PS::bpawnscol),
+                            std::to_array(PS::wpassedpawns), std::to_array(PS::bpassedpawns),
+                            PS::wpawnsum, PS::bpawnsum);
+        PS::update(board);
+        const auto built =
+            std::make_tuple(std::to_array(PS::wpawnsrow), std::to_array(PS::bpawnsrow),
+                            std::to_array(PS::wpawnscol), std::to_array(PS::bpawnscol),
+                            std::to_array(PS::wpassedpawns), std::to_array(PS::bpassedpawns),
+                            PS::wpawnsum, PS::bpawnsum);
+        EXPECT_EQ(seen, built) << fens[i];
+    }
+}
+
+TEST_F(PawnStructureTest, AnEarlierStructuresScoreIsReusedOnlyForItsPhaseFactor) {
+    // The h5 passer scores 0.5 * v * 4. Back to it after other pawns, with another phase
+    // factor, the score is computed afresh; with the same one it equals the fresh score.
+    const char* const passer = "4k3/8/8/7P/8/8/8/4K3 w - - 0 1";
+    const char* const other = "4k3/8/8/8/7p/8/8/4K3 w - - 0 1";
+    const struct {
+        const char* fen;
+        float v;
+        float expected;
+    } steps[] = {
+        {passer, 1.0f, 2.0f}, {other, 1.0f, -2.0f}, {passer, 2.0f, 4.0f},
+        {other, 1.5f, -3.0f}, {passer, 2.0f, 4.0f}, {other, 1.0f, -2.0f},
+    };
+    for (const auto& step : steps) {
+        setUp(step.fen);
+        PS::refresh(board);
+        EXPECT_FLOAT_EQ(Evaluation::pawnStructureEval(false, step.v), step.expected)
+            << step.fen << " v " << step.v;
+    }
 }
 
 TEST_F(PawnStructureTest, APositionWithoutPawnsHitsTheInitialCacheEntry) {
