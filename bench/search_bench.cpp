@@ -7,9 +7,9 @@
 #include <span>
 
 #include "board/chessboard.hpp"
-#include "engine/killer_moves.hpp"
 #include "engine/settings.hpp"
 #include "engine/vog.hpp"
+#include "support/bench_search.hpp"
 #include "support/board_setup.hpp"
 #include "support/work_folder.hpp"
 
@@ -22,38 +22,17 @@ const char* const kPositions[] = {
     "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
 };
 
-// tools/bench's options: the defaults with the book and the thinking output off. The
-// working folder holds a settings file of its own, so nothing is reported missing.
-Settings searchSettings(const WorkFolder& folder) {
-    folder.write("settings.ini", "useBook=false\n");
-    Settings settings;
-    settings.hashsize = 300000;
-    settings.contempt = 0.75f;
-    settings.postThinking = false;
-    settings.useBook = false;
-    return settings;
-}
-
 // Each position searched afresh to the depth given, as tools/bench does.
 void BM_SearchNodesPerSecond(benchmark::State& state) {
     WorkFolder folder;
-    Vog vog(searchSettings(folder));
+    Vog vog(benchSettings());
     Chessboard board;
     const int depth = static_cast<int>(state.range(0));
     std::int64_t nodes = 0;
     for (auto _ : state) {
         for (const char* fen : kPositions) {
-            BoardSetup::fromFen(board, fen);
-            Vog::clearHash();
-            for (auto& row : KillerMoves::killers)
-                for (Move*& slot : row)
-                    slot = nullptr;
-            for (int& slot : KillerMoves::nextpos)
-                slot = 0;
-            vog.set(&board, depth);
-            Vog::stop = false;
-            vog.run();
-            nodes += std::int64_t{Vog::nodes} + std::int64_t{Vog::qnodes};
+            prepareBenchSearch(vog, board, fen, depth);
+            nodes += runBenchSearch(vog).nodes;
         }
     }
     state.counters["nodes/s"] =
@@ -64,7 +43,7 @@ BENCHMARK(BM_SearchNodesPerSecond)->Arg(6)->Unit(benchmark::kMillisecond);
 // Scoring and sorting the 48 legal moves of a middlegame, as a full-width node does.
 void BM_OrderMoves(benchmark::State& state) {
     WorkFolder folder;
-    Vog vog(searchSettings(folder));
+    Vog vog(benchSettings());
     Chessboard board;
     BoardSetup::fromFen(board, kPositions[1]);
     Vog::cb = &board;

@@ -8,40 +8,16 @@
 #include <filesystem>
 #include <iomanip>
 #include <iostream>
-#include <sstream>
 #include <string>
 
 #include "board/chessboard.hpp"
-#include "engine/killer_moves.hpp"
-#include "engine/settings.hpp"
 #include "engine/vog.hpp"
 #include "support/bench_positions.hpp"
-#include "support/board_setup.hpp"
+#include "support/bench_search.hpp"
 
 namespace {
 
 constexpr int kDefaultDepth = 8;
-
-// The engine's default options, whatever ./settings.ini says, and no output while searching.
-Settings benchSettings() {
-    std::ostringstream discarded;
-    std::streambuf* out = std::cout.rdbuf(discarded.rdbuf());
-    std::streambuf* err = std::cerr.rdbuf(discarded.rdbuf());
-    Settings settings;
-    std::cout.rdbuf(out);
-    std::cerr.rdbuf(err);
-    settings.hashsize = 300000;
-    settings.contempt = 0.75f;
-    settings.postThinking = false;
-    settings.useBook = false;
-    settings.useNullMove = true;
-    settings.useFutility = true;
-    settings.useExtFutility = true;
-    settings.useLMR = true;
-    settings.usePVS = true;
-    settings.valuesAbsolute = false;
-    return settings;
-}
 
 std::int64_t perSecond(std::int64_t nodes, double seconds) {
     return seconds > 0.0 ? static_cast<std::int64_t>(static_cast<double>(nodes) / seconds) : 0;
@@ -76,24 +52,15 @@ int main(int argc, char** argv) {
         int number = 0;
         for (const char* fen : kBenchPositions) {
             ++number;
-            BoardSetup::fromFen(board, fen);
-            // Each position starts afresh, as after "new": no stored results, no killers.
-            Vog::clearHash();
-            for (auto& row : KillerMoves::killers)
-                for (Move*& slot : row)
-                    slot = nullptr;
-            for (int& slot : KillerMoves::nextpos)
-                slot = 0;
-            vog.set(&board, depth);
-            Vog::stop = false;
+            prepareBenchSearch(vog, board, fen, depth);
             const auto start = std::chrono::steady_clock::now();
-            vog.run();
+            const BenchSearch result = runBenchSearch(vog);
             const double seconds =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            const std::int64_t nodes = std::int64_t{Vog::nodes} + std::int64_t{Vog::qnodes};
+            const std::int64_t nodes = result.nodes;
             totalNodes += nodes;
             totalSeconds += seconds;
-            const Move* best = Vog::bestSoFar;
+            const Move* best = result.best;
             std::cout << "position " << std::setw(2) << number << "  nodes " << std::setw(10)
                       << nodes << "  time " << std::fixed << std::setprecision(3) << seconds
                       << " s  nps " << std::setw(8) << perSecond(nodes, seconds) << "  best "

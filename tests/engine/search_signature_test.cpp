@@ -8,11 +8,9 @@
 #include <vector>
 
 #include "board/chessboard.hpp"
-#include "engine/killer_moves.hpp"
-#include "engine/settings.hpp"
 #include "engine/vog.hpp"
 #include "support/bench_positions.hpp"
-#include "support/board_setup.hpp"
+#include "support/bench_search.hpp"
 #include "support/engine_state.hpp"
 #include "support/work_folder.hpp"
 
@@ -46,26 +44,6 @@ constexpr const char* kWhatToDo =
 class SearchSignatureTest : public EngineStateTest {
   protected:
     WorkFolder folder;  // the move files, and no settings.ini
-
-    // The options tools/bench searches with: the defaults, with the book off and silent.
-    static Settings benchSettings() {
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
-        Settings settings;
-        testing::internal::GetCapturedStdout();
-        testing::internal::GetCapturedStderr();
-        settings.hashsize = 300000;
-        settings.contempt = 0.75f;
-        settings.postThinking = false;
-        settings.useBook = false;
-        settings.useNullMove = true;
-        settings.useFutility = true;
-        settings.useExtFutility = true;
-        settings.useLMR = true;
-        settings.usePVS = true;
-        settings.valuesAbsolute = false;
-        return settings;
-    }
 };
 
 // One line per position, "<nodes> <best move>", then the total.
@@ -80,22 +58,12 @@ TEST_F(SearchSignatureTest, FixedDepthSearchOfTheBenchPositions) {
     std::vector<std::string> searched;
     std::int64_t total = 0;
     for (const char* fen : kBenchPositions) {
-        BoardSetup::fromFen(board, fen);
-        // As tools/bench does: each position starts without stored results or killers.
-        Vog::clearHash();
-        for (auto& row : KillerMoves::killers)
-            for (Move*& slot : row)
-                slot = nullptr;
-        for (int& slot : KillerMoves::nextpos)
-            slot = 0;
-        vog.set(&board, kDepth);
-        Vog::stop = false;
-        vog.run();
-        const std::int64_t nodes = std::int64_t{Vog::nodes} + std::int64_t{Vog::qnodes};
-        total += nodes;
-        const Move* best = Vog::bestSoFar;
-        searched.push_back(std::to_string(nodes) + " " +
-                           (best != nullptr ? best->toString() : std::string("none")));
+        prepareBenchSearch(vog, board, fen, kDepth);
+        const BenchSearch result = runBenchSearch(vog);
+        total += result.nodes;
+        searched.push_back(
+            std::to_string(result.nodes) + " " +
+            (result.best != nullptr ? result.best->toString() : std::string("none")));
     }
     searched.push_back("total " + std::to_string(total));
     EXPECT_EQ(searched, recorded) << kWhatToDo;
