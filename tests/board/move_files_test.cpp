@@ -25,14 +25,14 @@
 
 namespace {
 
-struct FileSpec {
+struct MoveFileInfo {
     const char* name;
     char16_t piece;
     int records;
 };
 
 // The ten files in their reading order.
-const FileSpec kFiles[10] = {
+const MoveFileInfo kFiles[10] = {
     {"wqmoves.bin", u'q', 8400}, {"bqmoves.bin", u'Q', 8400}, {"wrmoves.bin", u'r', 5152},
     {"brmoves.bin", u'R', 5152}, {"wnmoves.bin", u'n', 1964}, {"bnmoves.bin", u'N', 1964},
     {"wbmoves.bin", u'b', 3248}, {"wkmoves.bin", u'k', 2448}, {"bbmoves.bin", u'B', 3248},
@@ -140,7 +140,7 @@ int loadedRecords(MoveTable& table, char16_t piece) {
 
 // Every file but the named one is loaded in full.
 void expectOtherFilesLoaded(MoveTable& table, const std::string& except) {
-    for (const FileSpec& file : kFiles) {
+    for (const MoveFileInfo& file : kFiles) {
         if (file.name == except) continue;
         EXPECT_EQ(loadedRecords(table, file.piece), file.records) << file.name;
     }
@@ -178,7 +178,7 @@ TEST(MoveFiles, RequiredCountsAreTheKnownOnes) {
 }
 
 TEST(MoveFiles, GeneratedFilesHoldExactlyTheRequiredRecords) {
-    for (const FileSpec& file : kFiles) {
+    for (const MoveFileInfo& file : kFiles) {
         SCOPED_TRACE(file.name);
         const std::filesystem::path path = std::filesystem::path(VOG_RUN_DIR) / file.name;
         ASSERT_TRUE(std::filesystem::exists(path));
@@ -211,7 +211,7 @@ TEST(MoveFiles, AllTenFilesLoadSilently) {
     EXPECT_EQ(printed.err, "");
     int white = 0;
     int black = 0;
-    for (const FileSpec& file : kFiles) {
+    for (const MoveFileInfo& file : kFiles) {
         const int loaded = loadedRecords(*table, file.piece);
         EXPECT_EQ(loaded, file.records) << file.name;
         (isWhite(file.piece) ? white : black) += loaded;
@@ -227,7 +227,7 @@ TEST(MoveFiles, AllTenFilesLoadSilently) {
 TEST(MoveFiles, RecordsInAnotherOrderLoadTheSame) {
     WorkFolder folder;
     std::vector<std::deque<Move>> files;
-    for (const FileSpec& file : kFiles) {
+    for (const MoveFileInfo& file : kFiles) {
         std::deque<Move>& records = files.emplace_back(recordsOf(file.piece));
         std::vector<const Move*> items = itemsOf(records, records.size());
         std::reverse(items.begin(), items.end());
@@ -237,7 +237,7 @@ TEST(MoveFiles, RecordsInAnotherOrderLoadTheSame) {
     const Printed printed = buildTable(table);
     EXPECT_EQ(printed.out, "");
     EXPECT_EQ(printed.err, "");
-    for (const FileSpec& file : kFiles) {
+    for (const MoveFileInfo& file : kFiles) {
         EXPECT_EQ(loadedRecords(*table, file.piece), file.records) << file.name;
     }
 }
@@ -368,20 +368,20 @@ TEST(MoveFiles, CraftedRecordsFailTheirFile) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const FileSpec& spec = kFiles[c.file];
+        const MoveFileInfo& file = kFiles[c.file];
         WorkFolder folder;
-        const std::deque<Move> records = recordsOf(spec.piece);
+        const std::deque<Move> records = recordsOf(file.piece);
         std::vector<const Move*> items = itemsOf(records, records.size());
         items[100] = &c.record;
-        folder.write(spec.name, streamOf(items));
+        folder.write(file.name, streamOf(items));
         std::unique_ptr<MoveTable> table;
         const Printed printed = buildTable(table);
-        EXPECT_EQ(printed.out, std::string("ERROR: could not read ") + spec.name + "\n");
-        EXPECT_EQ(printed.err.rfind(std::string("vog: cannot read ./") + spec.name + ": ", 0), 0u)
+        EXPECT_EQ(printed.out, std::string("ERROR: could not read ") + file.name + "\n");
+        EXPECT_EQ(printed.err.rfind(std::string("vog: cannot read ./") + file.name + ": ", 0), 0u)
             << printed.err;
         EXPECT_EQ(printed.err.find('\n'), printed.err.size() - 1) << printed.err;
-        EXPECT_EQ(loadedRecords(*table, spec.piece), 100);
-        expectOtherFilesLoaded(*table, spec.name);
+        EXPECT_EQ(loadedRecords(*table, file.piece), 100);
+        expectOtherFilesLoaded(*table, file.name);
     }
 }
 
