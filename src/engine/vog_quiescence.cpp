@@ -218,7 +218,11 @@ float Vog::quiscentSearch(float alpha, float beta, int searchLevel, int qply) {
             continue;
         }
         b.doMove(m);
-        htable64->prefetch(b.getHashKey());
+        // The child probes the main table, then the quiescence table on a miss or for its
+        // ordering: start loading both buckets now.
+        const std::int64_t childKey = b.getHashKey();
+        htable64->prefetch(childKey);
+        qTable->prefetch(childKey);
         const float v = -quiscentSearch(-beta, -alpha, searchLevel - 1, qply - 1);
         b.undoMove();
         if (v >= beta) {
