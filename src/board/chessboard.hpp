@@ -88,6 +88,9 @@ class Chessboard {
         return wthreats[bkingrow][bkingcol] > 0 || bthreats[wkingrow][wkingcol] > 0;
     }
     std::int64_t getHashKey() const { return static_cast<std::int64_t>(hashKey[movenr - 1]); }
+    // The key after m for an ordinary move (castling rights left as they are), for loading
+    // the child's table buckets early; a wrong guess only wastes a prefetch.
+    std::int64_t likelyKeyAfter(const Move* m) const;
     std::int64_t getPawnHashKey() const {
         return static_cast<std::int64_t>(pawnHashKey[movenr - 1]);
     }

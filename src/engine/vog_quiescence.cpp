@@ -206,6 +206,12 @@ float Vog::quiscentSearch(float alpha, float beta, int searchLevel, int qply) {
 
     Move** row = movelists[ply];
     const int n = quiescenceMoves(row);
+    // Start loading the children's buckets while the moves are ordered.
+    for (int i = 0; i < n; ++i) {
+        const std::int64_t childKey = b.likelyKeyAfter(row[i]);
+        htable64->prefetch(childKey);
+        qTable->prefetch(childKey);
+    }
     // Ordering prefers the quiescence table's entry; it was only looked up on a main miss.
     const HashValue* ordering = mainEntry == nullptr ? quietEntry : qTable->get(key);
     orderMoves(row, searchLevel, n, ordering != nullptr ? ordering : mainEntry);
