@@ -7,6 +7,18 @@
 #include "engine/evaluation.hpp"
 #include "engine/pawn_structure.hpp"
 
+// Called for every piece of every evaluation, from this file only: kept inline.
+inline void Evaluation::updateAM(int row, int col, bool white) {
+    const Chessboard& b = *cb;
+    if (white != b.wturn) return;
+    const std::int32_t attackers = white ? b.bthreats[row][col] : b.wthreats[row][col];
+    const std::int32_t defenders = white ? b.wthreats[row][col] : b.bthreats[row][col];
+    if (attackers > defenders) {
+        ++attackMajorities;
+        attackMajoritiesSize += attackers - defenders;
+    }
+}
+
 namespace {
 
 using PS = PawnStructure;
@@ -190,17 +202,6 @@ void Evaluation::squareScan(SquareScan& scan, bool isEndgame) {
     }
     scan.threatSum += static_cast<float>(threats);
     scan.centreSum += static_cast<float>(centre) * (1.0f / CENTRECONTROL);
-}
-
-void Evaluation::updateAM(int row, int col, bool white) {
-    const Chessboard& b = *cb;
-    if (white != b.wturn) return;
-    const std::int32_t attackers = white ? b.bthreats[row][col] : b.wthreats[row][col];
-    const std::int32_t defenders = white ? b.wthreats[row][col] : b.bthreats[row][col];
-    if (attackers > defenders) {
-        ++attackMajorities;
-        attackMajoritiesSize += attackers - defenders;
-    }
 }
 
 bool Evaluation::trappedKnight(int row, int col) {
