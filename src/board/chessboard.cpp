@@ -277,6 +277,20 @@ void Chessboard::updateKeys(const Move* m) {
     pawnHashKey[movenr - 1] = pawnKey;
 }
 
+std::int64_t Chessboard::likelyKeyAfter(const Move* m) const {
+    std::uint64_t key = hashKey[movenr - 1] ^ Hashtable64::WHITE_TURN_KEY;
+    const auto z = [](char16_t piece, int row, int col) {
+        return Hashtable64::zobrist[Hashtable64::pieceToInt(piece)][MoveTable::sq(row, col)];
+    };
+    key ^= z(m->piece, m->orow, m->ocol);
+    if (m->capture != u'.') {
+        key ^= z(m->capture, m->enpassant ? m->orow : m->drow, m->dcol);
+    }
+    key ^= z(m->promote ? m->promotion : m->piece, m->drow, m->dcol);
+    if (ep_file[movenr] > 0) key ^= Hashtable64::EP_FILES[ep_file[movenr]];
+    return static_cast<std::int64_t>(key);
+}
+
 void Chessboard::undoMove() {
     if (movelist.empty()) throw std::logic_error("undoMove: no move to take back");
     const Move* m = movelist.back();

@@ -87,7 +87,14 @@ class Chessboard {
     bool isCheck() const {
         return wthreats[bkingrow][bkingcol] > 0 || bthreats[wkingrow][wkingcol] > 0;
     }
+    // The squares of one side's pieces, bit 8 * (row - 2) + col - 2: lowest bit first is the
+    // board's scan order.
+    std::uint64_t piecesOf(bool white) const { return white ? whitePieces : blackPieces; }
+    std::uint64_t occupiedSquares() const { return whitePieces | blackPieces; }
     std::int64_t getHashKey() const { return static_cast<std::int64_t>(hashKey[movenr - 1]); }
+    // The key after m for an ordinary move (castling rights left as they are), for loading
+    // the child's table buckets early; a wrong guess only wastes a prefetch.
+    std::int64_t likelyKeyAfter(const Move* m) const;
     std::int64_t getPawnHashKey() const {
         return static_cast<std::int64_t>(pawnHashKey[movenr - 1]);
     }

@@ -1,11 +1,23 @@
 // The square scan: per-piece terms, trapped pieces, pieces attacked more often than defended,
 // and the attack-count sums behind the threat and centre-control terms.
+#include <bit>
 #include <cstdint>
 
 #include "board/chessboard.hpp"
 #include "engine/evaluation.hpp"
 #include "engine/pawn_structure.hpp"
-#include "engine/rank_scan.hpp"
+
+// Called for every piece of every evaluation, from this file only: kept inline.
+inline void Evaluation::updateAM(int row, int col, bool white) {
+    const Chessboard& b = *cb;
+    if (white != b.wturn) return;
+    const std::int32_t attackers = white ? b.bthreats[row][col] : b.wthreats[row][col];
+    const std::int32_t defenders = white ? b.wthreats[row][col] : b.bthreats[row][col];
+    if (attackers > defenders) {
+        ++attackMajorities;
+        attackMajoritiesSize += attackers - defenders;
+    }
+}
 
 namespace {
 
@@ -109,69 +121,69 @@ void Evaluation::squareScan(SquareScan& scan, bool isEndgame) {
     const Chessboard& b = *cb;
     RookMemory lastRook;
     float& u = scan.u;
-    for (int row = 2; row <= 9; ++row) {
-        for (unsigned columns = occupiedColumns(b.board[row]); columns != 0;
-             columns &= columns - 1) {
-            const int col = firstColumn(columns);
-            switch (b.board[row][col]) {
-                case u'p':
-                    whiteCentrePawn(b, row, col, u);
-                    updateAM(row, col, true);
-                    break;
-                case u'P':
-                    blackCentrePawn(b, row, col, u);
-                    updateAM(row, col, false);
-                    break;
-                case u'n':
-                    u += wKnightC[row][col];
-                    if (b.wthreats[row][col] > 0) u += GUARDED_PIECE;
-                    if (isCorner(row, col) && trappedKnight(row, col)) u -= TRAPPED_BN;
-                    updateAM(row, col, true);
-                    break;
-                case u'N':
-                    u -= bKnightC[row][col];
-                    if (b.bthreats[row][col] > 0) u -= GUARDED_PIECE;
-                    if (isCorner(row, col) && trappedKnight(row, col)) u += TRAPPED_BN;
-                    updateAM(row, col, false);
-                    break;
-                case u'b':
-                    // Own or enemy men on the forward diagonals hem the bishop in.
-                    if (b.board[row + 1][col - 1] != u'.') u -= BAD_BISHOP;
-                    if (b.board[row + 1][col + 1] != u'.') u -= BAD_BISHOP;
-                    u += wBishopC[row][col];
-                    if (b.wthreats[row][col] > 0) u += GUARDED_PIECE;
-                    if (row == 8 && (col == 2 || col == 9) && trappedBishop(row, col)) {
-                        u -= TRAPPED_BN;
-                    }
-                    (isLight(row, col) ? scan.whiteLightBishop : scan.whiteDarkBishop) = true;
-                    updateAM(row, col, true);
-                    break;
-                case u'B':
-                    if (b.board[row - 1][col - 1] != u'.') u += BAD_BISHOP;
-                    if (b.board[row - 1][col + 1] != u'.') u += BAD_BISHOP;
-                    u -= bBishopC[row][col];
-                    if (b.bthreats[row][col] > 0) u -= GUARDED_PIECE;
-                    if (row == 3 && (col == 2 || col == 9) && trappedBishop(row, col)) {
-                        u += TRAPPED_BN;
-                    }
-                    (isLight(row, col) ? scan.blackLightBishop : scan.blackDarkBishop) = true;
-                    updateAM(row, col, false);
-                    break;
-                case u'r':
-                    whiteRook(b, row, col, isEndgame, lastRook, u);
-                    break;
-                case u'R':
-                    blackRook(b, row, col, isEndgame, lastRook, u);
-                    break;
-                case u'q':
-                    updateAM(row, col, true);
-                    break;
-                case u'Q':
-                    updateAM(row, col, false);
-                    break;
-                default:
-                    break;
-            }
+    // Occupied squares in scan order, lowest bit first: the terms add up in the same order.
+    for (std::uint64_t occupied = b.occupiedSquares(); occupied != 0; occupied &= occupied - 1) {
+        const int index = std::countr_zero(occupied);
+        const int row = 2 + index / 8;
+        const int col = 2 + index % 8;
+        switch (b.board[row][col]) {
+            case u'p':
+                whiteCentrePawn(b, row, col, u);
+                updateAM(row, col, true);
+                break;
+            case u'P':
+                blackCentrePawn(b, row, col, u);
+                updateAM(row, col, false);
+                break;
+            case u'n':
+                u += wKnightC[row][col];
+                if (b.wthreats[row][col] > 0) u += GUARDED_PIECE;
+                if (isCorner(row, col) && trappedKnight(row, col)) u -= TRAPPED_BN;
+                updateAM(row, col, true);
+                break;
+            case u'N':
+                u -= bKnightC[row][col];
+                if (b.bthreats[row][col] > 0) u -= GUARDED_PIECE;
+                if (isCorner(row, col) && trappedKnight(row, col)) u += TRAPPED_BN;
+                updateAM(row, col, false);
+                break;
+            case u'b':
+                // Own or enemy men on the forward diagonals hem the bishop in.
+                if (b.board[row + 1][col - 1] != u'.') u -= BAD_BISHOP;
+                if (b.board[row + 1][col + 1] != u'.') u -= BAD_BISHOP;
+                u += wBishopC[row][col];
+                if (b.wthreats[row][col] > 0) u += GUARDED_PIECE;
+                if (row == 8 && (col == 2 || col == 9) && trappedBishop(row, col)) {
+                    u -= TRAPPED_BN;
+                }
+                (isLight(row, col) ? scan.whiteLightBishop : scan.whiteDarkBishop) = true;
+                updateAM(row, col, true);
+                break;
+            case u'B':
+                if (b.board[row - 1][col - 1] != u'.') u += BAD_BISHOP;
+                if (b.board[row - 1][col + 1] != u'.') u += BAD_BISHOP;
+                u -= bBishopC[row][col];
+                if (b.bthreats[row][col] > 0) u -= GUARDED_PIECE;
+                if (row == 3 && (col == 2 || col == 9) && trappedBishop(row, col)) {
+                    u += TRAPPED_BN;
+                }
+                (isLight(row, col) ? scan.blackLightBishop : scan.blackDarkBishop) = true;
+                updateAM(row, col, false);
+                break;
+            case u'r':
+                whiteRook(b, row, col, isEndgame, lastRook, u);
+                break;
+            case u'R':
+                blackRook(b, row, col, isEndgame, lastRook, u);
+                break;
+            case u'q':
+                updateAM(row, col, true);
+                break;
+            case u'Q':
+                updateAM(row, col, false);
+                break;
+            default:
+                break;
         }
     }
     // The attack-count sums, square by square, are sums of whole numbers (and of 32nds at
@@ -190,17 +202,6 @@ void Evaluation::squareScan(SquareScan& scan, bool isEndgame) {
     }
     scan.threatSum += static_cast<float>(threats);
     scan.centreSum += static_cast<float>(centre) * (1.0f / CENTRECONTROL);
-}
-
-void Evaluation::updateAM(int row, int col, bool white) {
-    const Chessboard& b = *cb;
-    if (white != b.wturn) return;
-    const std::int32_t attackers = white ? b.bthreats[row][col] : b.wthreats[row][col];
-    const std::int32_t defenders = white ? b.wthreats[row][col] : b.bthreats[row][col];
-    if (attackers > defenders) {
-        ++attackMajorities;
-        attackMajoritiesSize += attackers - defenders;
-    }
 }
 
 bool Evaluation::trappedKnight(int row, int col) {

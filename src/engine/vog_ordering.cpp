@@ -24,6 +24,16 @@ struct ScoredMove {
 // order of equal scores.
 void sortScored(ScoredMove* a, int lo0, int hi0) {
     if (hi0 <= lo0) return;
+    if (hi0 == lo0 + 1) {
+        // Two entries: the pivot is the first, so the steps below swap them unless the
+        // second is greater.
+        if (!(a[hi0].score > a[lo0].score)) {
+            const ScoredMove swap = a[lo0];
+            a[lo0] = a[hi0];
+            a[hi0] = swap;
+        }
+        return;
+    }
     const float pivot = a[(lo0 + hi0) / 2].score;
     int lo = lo0;
     int hi = hi0;

@@ -1,36 +1,13 @@
 // Quiescence search: captures (en passant included) and queen promotions at the leaves,
 // with a stand pat, so that a leaf's score does not overlook a pending exchange.
+#include <bit>
+#include <cstdint>
 #include <span>
 
 #include "board/directions.hpp"
-#include "engine/rank_scan.hpp"
 #include "engine/vog.hpp"
 
 using namespace directions;
-
-namespace {
-
-bool isPieceLetter(char16_t c) {
-    switch (c) {
-        case u'p':
-        case u'n':
-        case u'b':
-        case u'r':
-        case u'q':
-        case u'k':
-        case u'P':
-        case u'N':
-        case u'B':
-        case u'R':
-        case u'Q':
-        case u'K':
-            return true;
-        default:
-            return false;
-    }
-}
-
-}  // namespace
 
 int Vog::quiescenceMoves(Move** moves) {
     Chessboard& b = *cb;
@@ -76,68 +53,67 @@ int Vog::quiescenceMoves(Move** moves) {
         if (b.canMoveTo(r, c)) capture(row, col, r, c);
     };
 
-    for (int row = 2; row <= 9; ++row) {
-        for (unsigned columns = occupiedColumns(b.board[row]); columns != 0;
-             columns &= columns - 1) {
-            const int col = firstColumn(columns);
-            const char16_t piece = b.board[row][col];
-            if (Chessboard::isWhitePiece(piece) != b.wturn || !isPieceLetter(piece)) continue;
-            switch (piece) {
-                case u'p':
-                case u'P': {
-                    const bool white = piece == u'p';
-                    const int r = white ? row + 1 : row - 1;
-                    const bool promoting = row == (white ? 8 : 3);
-                    const char16_t promotion = promoting ? (white ? u'q' : u'Q') : u'.';
-                    if (promoting && b.board[r][col] == u'.') {
-                        add(table.getPawnMove(row, col, r, col, piece, u'.', promotion));
-                    }
-                    for (int c : {col - 1, col + 1}) {
-                        const char16_t target = b.board[r][c];
-                        const bool enemy = white ? Chessboard::isBlackPiece(target)
-                                                 : Chessboard::isWhitePiece(target);
-                        if (enemy) add(table.getPawnMove(row, col, r, c, piece, target, promotion));
-                    }
-                    break;
+    // The mover's squares in scan order; anything but a piece letter falls through the switch.
+    for (std::uint64_t mine = b.piecesOf(b.wturn); mine != 0; mine &= mine - 1) {
+        const int index = std::countr_zero(mine);
+        const int row = 2 + index / 8;
+        const int col = 2 + index % 8;
+        const char16_t piece = b.board[row][col];
+        switch (piece) {
+            case u'p':
+            case u'P': {
+                const bool white = piece == u'p';
+                const int r = white ? row + 1 : row - 1;
+                const bool promoting = row == (white ? 8 : 3);
+                const char16_t promotion = promoting ? (white ? u'q' : u'Q') : u'.';
+                if (promoting && b.board[r][col] == u'.') {
+                    add(table.getPawnMove(row, col, r, col, piece, u'.', promotion));
                 }
-                case u'n':
-                case u'N':
-                    for (const auto& s : kKnightSteps) {
-                        if (b.canCaptureAt(row + s[0], col + s[1])) {
-                            capture(row, col, row + s[0], col + s[1]);
-                        }
-                    }
-                    break;
-                case u'b':
-                case u'B':
-                    for (const auto& d : kBishopRays)
-                        ray(row, col, d[0], d[1]);
-                    break;
-                case u'r':
-                case u'R':
-                    for (const auto& d : kRookRays)
-                        ray(row, col, d[0], d[1]);
-                    break;
-                case u'q':
-                case u'Q':
-                    for (const auto& d : kRookRays)
-                        ray(row, col, d[0], d[1]);
-                    for (const auto& d : kBishopRays)
-                        ray(row, col, d[0], d[1]);
-                    break;
-                case u'k':
-                case u'K':
-                    for (const auto& s : kKingSteps) {
-                        const int r = row + s[0];
-                        const int c = col + s[1];
-                        if (b.canCaptureAt(r, c) && opp[r][c] == 0) {
-                            add(table.getMove(row, col, r, c, piece, b.board[r][c]));
-                        }
-                    }
-                    break;
-                default:
-                    break;
+                for (int c : {col - 1, col + 1}) {
+                    const char16_t target = b.board[r][c];
+                    const bool enemy =
+                        white ? Chessboard::isBlackPiece(target) : Chessboard::isWhitePiece(target);
+                    if (enemy) add(table.getPawnMove(row, col, r, c, piece, target, promotion));
+                }
+                break;
             }
+            case u'n':
+            case u'N':
+                for (const auto& s : kKnightSteps) {
+                    if (b.canCaptureAt(row + s[0], col + s[1])) {
+                        capture(row, col, row + s[0], col + s[1]);
+                    }
+                }
+                break;
+            case u'b':
+            case u'B':
+                for (const auto& d : kBishopRays)
+                    ray(row, col, d[0], d[1]);
+                break;
+            case u'r':
+            case u'R':
+                for (const auto& d : kRookRays)
+                    ray(row, col, d[0], d[1]);
+                break;
+            case u'q':
+            case u'Q':
+                for (const auto& d : kRookRays)
+                    ray(row, col, d[0], d[1]);
+                for (const auto& d : kBishopRays)
+                    ray(row, col, d[0], d[1]);
+                break;
+            case u'k':
+            case u'K':
+                for (const auto& s : kKingSteps) {
+                    const int r = row + s[0];
+                    const int c = col + s[1];
+                    if (b.canCaptureAt(r, c) && opp[r][c] == 0) {
+                        add(table.getMove(row, col, r, c, piece, b.board[r][c]));
+                    }
+                }
+                break;
+            default:
+                break;
         }
     }
     list[static_cast<std::size_t>(b.movecount)] = nullptr;
@@ -206,6 +182,12 @@ float Vog::quiscentSearch(float alpha, float beta, int searchLevel, int qply) {
 
     Move** row = movelists[ply];
     const int n = quiescenceMoves(row);
+    // Start loading the children's buckets while the moves are ordered.
+    for (int i = 0; i < n; ++i) {
+        const std::int64_t childKey = b.likelyKeyAfter(row[i]);
+        htable64->prefetch(childKey);
+        qTable->prefetch(childKey);
+    }
     // Ordering prefers the quiescence table's entry; it was only looked up on a main miss.
     const HashValue* ordering = mainEntry == nullptr ? quietEntry : qTable->get(key);
     orderMoves(row, searchLevel, n, ordering != nullptr ? ordering : mainEntry);
@@ -218,7 +200,11 @@ float Vog::quiscentSearch(float alpha, float beta, int searchLevel, int qply) {
             continue;
         }
         b.doMove(m);
-        htable64->prefetch(b.getHashKey());
+        // The child probes the main table, then the quiescence table on a miss or for its
+        // ordering: start loading both buckets now.
+        const std::int64_t childKey = b.getHashKey();
+        htable64->prefetch(childKey);
+        qTable->prefetch(childKey);
         const float v = -quiscentSearch(-beta, -alpha, searchLevel - 1, qply - 1);
         b.undoMove();
         if (v >= beta) {

@@ -83,3 +83,35 @@ TEST_F(BoardTest, MapsStayExactThroughEveryKindOfMove) {
         walk(board, 2);
     }
 }
+
+// The early key guess is exact for every move that keeps the castling rights and makes no
+// double step: captures, en passant and promotions included.
+TEST_F(BoardTest, LikelyKeyIsTheKeyAfterOrdinaryMoves) {
+    const char* positions[] = {
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -",
+        "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq -",
+        "4k3/8/8/K2pP2r/8/8/8/8 w - d6",
+        "1r2k3/P1P5/8/2b5/3Q4/8/8/R3K2R b KQ -",
+    };
+    for (const char* fen : positions) {
+        SCOPED_TRACE(fen);
+        setUp(fen);
+        int checked = 0;
+        for (Move* m : board.legalMoves()) {
+            const std::int64_t guess = board.likelyKeyAfter(m);
+            const int rightsBefore = board.wcastleshort * 8 + board.wcastlelong * 4 +
+                                     board.bcastleshort * 2 + board.bcastlelong;
+            board.doMove(m);
+            const int rightsAfter = board.wcastleshort * 8 + board.wcastlelong * 4 +
+                                    board.bcastleshort * 2 + board.bcastlelong;
+            const bool pawn = m->piece == u'p' || m->piece == u'P';
+            const bool doubleStep = pawn && (m->drow - m->orow == 2 || m->orow - m->drow == 2);
+            if (!m->castle && !doubleStep && rightsBefore == rightsAfter) {
+                EXPECT_EQ(guess, board.getHashKey()) << m->toString();
+                ++checked;
+            }
+            board.undoMove();
+        }
+        EXPECT_GT(checked, 0);
+    }
+}
