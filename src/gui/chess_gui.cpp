@@ -16,6 +16,7 @@
 
 #include "board/move_stream_reader.hpp"
 #include "board/move_stream_writer.hpp"
+#include "engine/book.hpp"
 #include "engine/evaluation.hpp"
 
 namespace {
@@ -29,18 +30,6 @@ const char* const kHelpText =
     "\n"
     "Note, that underpromotion by the human player and the 50-moves-rule\n"
     "is not implemented in this GUI.";
-
-// The board's own record that a saved record names: same squares, same promotion.
-Move* legalMatch(Chessboard& board, const Move& record) {
-    for (Move* m : board.legalMoves()) {
-        if (m->orow == record.orow && m->ocol == record.ocol && m->drow == record.drow &&
-            m->dcol == record.dcol && m->promote == record.promote &&
-            (!m->promote || m->promotion == record.promotion)) {
-            return m;
-        }
-    }
-    return nullptr;
-}
 
 QString movesText(int count) {
     return count == 1 ? QString("1 move was") : QString("%1 moves were").arg(count);
@@ -264,7 +253,7 @@ void ChessGUI::loadGame(const QString& file) {
             while (in.peek() != std::char_traits<char>::eof()) {
                 const Move* record = reader.read();
                 if (record == nullptr) break;
-                Move* m = legalMatch(*board, *record);
+                Move* m = sharedMove(*board, *record);
                 if (m == nullptr) {
                     reason = QString("move %1 of the file is not a legal move in its position")
                                  .arg(played + 1);
