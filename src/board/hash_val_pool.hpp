@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "board/hash_value.hpp"
+#include "board/huge_page_allocator.hpp"
 
 class Hashtable64;
 
@@ -45,7 +46,7 @@ class HashValPool {
     HashValue* getNext();
 
   private:
-    std::vector<HashValue> pool;
+    std::vector<HashValue, HugePageAllocator<HashValue>> pool;
 
   public:
     RelaxedCount next = 0;

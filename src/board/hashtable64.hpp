@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "board/hash_value.hpp"
+#include "board/huge_page_allocator.hpp"
 
 class Chessboard;
 
@@ -78,7 +79,7 @@ class Hashtable64 {
         __builtin_prefetch(&data[static_cast<std::size_t>(hashFunction(key))]);
     }
 
-    std::vector<HashValue*> data;  // bucket heads; its length is the bucket count
+    std::vector<HashValue*, HugePageAllocator<HashValue*>> data;  // bucket heads; its length is the bucket count
 
   private:
     // u mod the bucket count without a division. Since reciprocal lies within 1 below

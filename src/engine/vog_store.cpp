@@ -23,8 +23,8 @@ void Vog::storeAt(HashValue* entry, std::int64_t key, float score, int depth, Mo
         if (move != nullptr) entry->move = move;
         if (nextBestMove != nullptr) entry->nextBestMove = nextBestMove;
         entry->score = score;
-        entry->depth = depth;
-        entry->nodetype = nodetype;
+        entry->depth = static_cast<std::int16_t>(depth);
+        entry->nodetype = static_cast<std::int8_t>(nodetype);
         return;
     }
     HashValue* fresh = hashpool->getNext();

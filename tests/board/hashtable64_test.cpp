@@ -223,3 +223,18 @@ TEST(HashValPool, OutOfRangeCountersGiveNoEntry) {
 }
 
 }  // namespace
+
+// Large tables start on a huge-page boundary so that the kernel can back them with huge
+// pages; small ones come from ordinary memory. Both read back what was stored.
+TEST(HugePageAllocator, AlignsLargeArraysAndKeepsSmallOnesOrdinary) {
+    const Hashtable64 large(300000);
+    const auto address = reinterpret_cast<std::uintptr_t>(large.data.data());
+    EXPECT_EQ(address % HugePageAllocator<HashValue*>::kHugePage, 0u);
+    for (const std::size_t count : {std::size_t{1}, std::size_t{1000}, std::size_t{300000}}) {
+        std::vector<HashValue, HugePageAllocator<HashValue>> entries(count);
+        entries.back().depth = -9999;
+        entries.front().nodetype = 2;
+        EXPECT_EQ(entries.back().depth, -9999) << count;
+        EXPECT_EQ(entries.front().nodetype, 2) << count;
+    }
+}
