@@ -177,8 +177,15 @@ float Vog::abe(int depth, float alpha, float beta, int searchLevel, float castle
         }
     }
     if (!usable && n == 1 && searchLevel > -2 * comdepth) ++depth;
-    for (int j = 0; j < n; ++j)
-        listChecks[j] = list[j]->check;
+    // Each move's check flag is kept apart, and its child's bucket starts loading: a child
+    // probes the table as soon as it is entered, too soon for a prefetch after the make.
+    auto prepareChildren = [&] {
+        for (int j = 0; j < n; ++j) {
+            listChecks[j] = list[j]->check;
+            htable64->prefetch(b.likelyKeyAfter(list[j]));
+        }
+    };
+    prepareChildren();
 
     bool noCastle = !b.wcastleshort && !b.wcastlelong && !b.bcastleshort && !b.bcastlelong;
     bool alphaRaised = false;
@@ -287,8 +294,7 @@ float Vog::abe(int depth, float alpha, float beta, int searchLevel, float castle
         if (onlyStored && i == n - 1) {
             n = b.legalMoves(row);
             orderMoves(list, searchLevel, n, entry);
-            for (int j = 0; j < n; ++j)
-                listChecks[j] = list[j]->check;
+            prepareChildren();
             onlyStored = false;
         }
     }
