@@ -79,6 +79,13 @@ class Hashtable64 {
         __builtin_prefetch(&data[static_cast<std::size_t>(hashFunction(key))]);
     }
 
+    // Starts loading the first entry of key's chain; its bucket should be loaded already.
+    void prefetchEntry(std::int64_t key) const {
+        if (const HashValue* head = data[static_cast<std::size_t>(hashFunction(key))]) {
+            __builtin_prefetch(head);
+        }
+    }
+
     std::vector<HashValue*, HugePageAllocator<HashValue*>> data;  // bucket heads; its length is the bucket count
 
   private:

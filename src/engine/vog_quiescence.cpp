@@ -199,6 +199,8 @@ float Vog::quiscentSearch(float alpha, float beta, int searchLevel, int qply) {
             alpha > matDiff + 3.0f + static_cast<float>(pieceVal(m->capture))) {
             continue;
         }
+        // The bucket was prefetched with the moves' order; now its first entry can follow.
+        htable64->prefetchEntry(b.likelyKeyAfter(m));
         b.doMove(m);
         // The child probes the main table, then the quiescence table on a miss or for its
         // ordering: start loading both buckets now.

@@ -206,6 +206,8 @@ float Vog::abe(int depth, float alpha, float beta, int searchLevel, float castle
             }
         }
         if (!skip) {
+            // The child's bucket was prefetched with the moves' order: load its first entry.
+            htable64->prefetchEntry(b.likelyKeyAfter(m));
             b.doMove(m);
             htable64->prefetch(b.getHashKey());
             if (m->castle) castle = castle + (b.wturn ? -0.5f : 0.5f);
