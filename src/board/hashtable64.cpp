@@ -52,16 +52,20 @@ Hashtable64::Hashtable64(std::int32_t size)
       wrapResidue((~std::uint64_t{0} % static_cast<std::uint64_t>(mod) + 1) %
                   static_cast<std::uint64_t>(mod)) {
     data.assign(static_cast<std::size_t>(mod), nullptr);
+    summary.assign(static_cast<std::size_t>(mod), 0);
 }
 
 void Hashtable64::clear() {
     std::fill(data.begin(), data.end(), nullptr);
+    std::fill(summary.begin(), summary.end(), 0);
     entries = 0;
 }
 
 void Hashtable64::put(std::int64_t key, HashValue* entry) {
     if (entry == nullptr) throw std::invalid_argument("Hashtable64::put: no entry to store");
-    HashValue*& head = data[static_cast<std::size_t>(hashFunction(key))];
+    const auto bucket = static_cast<std::size_t>(hashFunction(key));
+    HashValue*& head = data[bucket];
+    summary[bucket] |= summaryBit(key);
     entry->key = key;
     entry->next = head;
     head = entry;

@@ -56,8 +56,11 @@ class Hashtable64 {
 
     void clear();
     HashValue* get(std::int64_t key) const {
-        for (HashValue* entry = data[static_cast<std::size_t>(hashFunction(key))]; entry != nullptr;
-             entry = entry->next) {
+        const auto bucket = static_cast<std::size_t>(hashFunction(key));
+        // Most probes miss: the bucket's key summary settles nearly all of them without a
+        // walk through entries scattered over the pool.
+        if ((summary[bucket] & summaryBit(key)) == 0) return nullptr;
+        for (HashValue* entry = data[bucket]; entry != nullptr; entry = entry->next) {
             if (entry->key == key) return entry;
         }
         return nullptr;
@@ -74,19 +77,22 @@ class Hashtable64 {
         const std::uint64_t borrow = m & (0 - static_cast<std::uint64_t>(r < adjust));
         return static_cast<std::int32_t>(r - adjust + borrow);
     }
-    // Starts loading the bucket head of key, for a probe that follows shortly.
+    // Starts loading the bucket head and key summary of key, for a probe that follows shortly.
     void prefetch(std::int64_t key) const {
-        __builtin_prefetch(&data[static_cast<std::size_t>(hashFunction(key))]);
+        const auto bucket = static_cast<std::size_t>(hashFunction(key));
+        __builtin_prefetch(&summary[bucket]);
+        __builtin_prefetch(&data[bucket]);
     }
-
-    // Starts loading the first entry of key's chain; its bucket should be loaded already.
+    // Starts loading the first entry of key's chain if the probe will walk it; the bucket
+    // should be loaded already.
     void prefetchEntry(std::int64_t key) const {
-        if (const HashValue* head = data[static_cast<std::size_t>(hashFunction(key))]) {
-            __builtin_prefetch(head);
-        }
+        const auto bucket = static_cast<std::size_t>(hashFunction(key));
+        if ((summary[bucket] & summaryBit(key)) == 0) return;
+        if (const HashValue* head = data[bucket]) __builtin_prefetch(head);
     }
 
-    std::vector<HashValue*, HugePageAllocator<HashValue*>> data;  // bucket heads; its length is the bucket count
+    // Bucket heads; their length is the bucket count. Entries are linked only through put.
+    std::vector<HashValue*, HugePageAllocator<HashValue*>> data;
 
   private:
     // u mod the bucket count without a division. Since reciprocal lies within 1 below
@@ -101,6 +107,14 @@ class Hashtable64 {
         return r;
     }
 
+    // One bit for each value of the key's top five bits, which the bucket index leaves free.
+    static std::uint32_t summaryBit(std::int64_t key) {
+        return std::uint32_t{1} << (static_cast<std::uint64_t>(key) >> 59);
+    }
+
+    // Per bucket, the summary bits of every key put there since the last clear: a clear bit
+    // proves the key absent. Entries leave a chain only through clear, so it never misleads.
+    std::vector<std::uint32_t> summary;
     std::int32_t mod;
     std::int32_t entries = 0;
     std::uint64_t reciprocal;   // floor((2^64 - 1) / mod), at least 2^64 / mod - 1

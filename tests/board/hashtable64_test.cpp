@@ -2,7 +2,10 @@
 
 #include <cstdint>
 #include <limits>
+#include <map>
+#include <random>
 #include <stdexcept>
+#include <vector>
 
 #include "board/hash_val_pool.hpp"
 #include "board/hashtable64.hpp"
@@ -128,6 +131,41 @@ TEST(Hashtable64, KeysSharingTheLow32BitsAreDifferentKeys) {
     table.put(stored, &entry);
     EXPECT_EQ(table.get(other), nullptr);
     EXPECT_EQ(table.get(stored), &entry);
+}
+
+// Probes that the buckets' key summaries settle must agree with a walk of the chains: random
+// keys in a small table give long chains, full summaries and keys that share a bucket and
+// their top bits with a stored one; the same again after a clear.
+TEST(Hashtable64, ProbesAgreeWithAFullRecordOfWhatWasPut) {
+    Hashtable64 table(100);
+    std::vector<HashValue> entries(3000);
+    std::mt19937_64 random(16);
+    for (int round = 0; round < 2; ++round) {
+        std::map<std::int64_t, HashValue*> stored;
+        std::vector<std::int64_t> absent;
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const auto key = static_cast<std::int64_t>(random());
+            // Every third key is only probed; some of the stored ones are stored twice.
+            if (i % 3 == 0) {
+                absent.push_back(key);
+                absent.push_back(key ^ (std::int64_t{101} << 20));  // same top bits
+                continue;
+            }
+            const std::int64_t put = i % 7 == 0 && !stored.empty() ? stored.begin()->first : key;
+            table.put(put, &entries[i]);
+            stored[put] = &entries[i];
+        }
+        for (const auto& [key, entry] : stored)
+            ASSERT_EQ(table.get(key), entry) << "key " << key;
+        for (std::int64_t key : absent) {
+            if (stored.count(key) == 0) {
+                ASSERT_EQ(table.get(key), nullptr) << "key " << key;
+            }
+        }
+        table.clear();
+        for (const auto& [key, entry] : stored)
+            ASSERT_EQ(table.get(key), nullptr) << "key " << key;
+    }
 }
 
 TEST(Hashtable64, ClearEmptiesEveryBucket) {
