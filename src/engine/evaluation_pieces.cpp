@@ -1,5 +1,6 @@
 // The square scan: per-piece terms, trapped pieces, pieces attacked more often than defended,
 // and the attack-count sums behind the threat and centre-control terms.
+#include <emmintrin.h>
 #include <bit>
 #include <cstdint>
 
@@ -93,7 +94,6 @@ void whiteRook(const Chessboard& b, int row, int col, bool isEndgame, RookMemory
     } else if (PS::wpassedpawns[f] && row < PS::wpawnsrow[f]) {
         u += E::ROOK_BEHIND_PP;
     }
-    E::updateAM(row, col, true);
     last.seen = true;
     last.row = row;
     last.col = col;
@@ -112,40 +112,78 @@ void blackRook(const Chessboard& b, int row, int col, bool isEndgame, RookMemory
     last.seen = true;
     last.row = row;
     last.col = col;
-    E::updateAM(row, col, false);
 }
+
+}  // namespace
+
+namespace {
+
+// The squares of the white and of the black pawns, as bits of the board's square masks.
+void pawnSquares(const Chessboard& b, std::uint64_t& white, std::uint64_t& black) {
+    const __m128i whitePawn = _mm_set1_epi16(static_cast<short>(u'p'));
+    const __m128i blackPawn = _mm_set1_epi16(static_cast<short>(u'P'));
+    white = 0;
+    black = 0;
+    for (int rank = 0; rank < 8; ++rank) {
+        // A rank's eight letters are 16 contiguous bytes.
+        const __m128i letters =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(&b.board[rank + 2][2]));
+        const __m128i w = _mm_cmpeq_epi16(letters, whitePawn);
+        const __m128i k = _mm_cmpeq_epi16(letters, blackPawn);
+        const auto bits = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(w, k)));
+        white |= std::uint64_t{bits & 0xFFu} << (8 * rank);
+        black |= std::uint64_t{bits >> 8} << (8 * rank);
+    }
+}
+
+// Where a pawn adds a term: the c- to f-files, from the third rank on for White and up to
+// the sixth for Black. Elsewhere the scan has nothing to add for it.
+constexpr std::uint64_t kWhiteCentrePawnZone = 0x3C3C3C3C3C3C0000ULL;
+constexpr std::uint64_t kBlackCentrePawnZone = 0x00003C3C3C3C3C3CULL;
 
 }  // namespace
 
 void Evaluation::squareScan(SquareScan& scan, bool isEndgame) {
     const Chessboard& b = *cb;
+    // Pieces attacked more often than defended: integer counts, so any order gives the same.
+    // Kings are not counted.
+    const std::uint64_t kings = (std::uint64_t{1} << ((b.wkingrow - 2) * 8 + b.wkingcol - 2)) |
+                                (std::uint64_t{1} << ((b.bkingrow - 2) * 8 + b.bkingcol - 2));
+    for (std::uint64_t mine = b.piecesOf(b.wturn) & ~kings; mine != 0; mine &= mine - 1) {
+        const int index = std::countr_zero(mine);
+        updateAM(2 + index / 8, 2 + index % 8, b.wturn);
+    }
+    std::uint64_t whitePawns = 0;
+    std::uint64_t blackPawns = 0;
+    pawnSquares(b, whitePawns, blackPawns);
+    const std::uint64_t idle =
+        kings | (whitePawns & ~kWhiteCentrePawnZone) | (blackPawns & ~kBlackCentrePawnZone);
+
     RookMemory lastRook;
     float& u = scan.u;
     // Occupied squares in scan order, lowest bit first: the terms add up in the same order.
-    for (std::uint64_t occupied = b.occupiedSquares(); occupied != 0; occupied &= occupied - 1) {
+    // Squares that add nothing are left out, which leaves every sum as it was.
+    for (std::uint64_t occupied = b.occupiedSquares() & ~idle; occupied != 0;
+         occupied &= occupied - 1) {
         const int index = std::countr_zero(occupied);
         const int row = 2 + index / 8;
         const int col = 2 + index % 8;
         switch (b.board[row][col]) {
             case u'p':
                 whiteCentrePawn(b, row, col, u);
-                updateAM(row, col, true);
                 break;
             case u'P':
                 blackCentrePawn(b, row, col, u);
-                updateAM(row, col, false);
                 break;
             case u'n':
                 u += wKnightC[row][col];
                 if (b.wthreats[row][col] > 0) u += GUARDED_PIECE;
                 if (isCorner(row, col) && trappedKnight(row, col)) u -= TRAPPED_BN;
-                updateAM(row, col, true);
                 break;
             case u'N':
                 u -= bKnightC[row][col];
                 if (b.bthreats[row][col] > 0) u -= GUARDED_PIECE;
                 if (isCorner(row, col) && trappedKnight(row, col)) u += TRAPPED_BN;
-                updateAM(row, col, false);
                 break;
             case u'b':
                 // Own or enemy men on the forward diagonals hem the bishop in.
@@ -157,7 +195,6 @@ void Evaluation::squareScan(SquareScan& scan, bool isEndgame) {
                     u -= TRAPPED_BN;
                 }
                 (isLight(row, col) ? scan.whiteLightBishop : scan.whiteDarkBishop) = true;
-                updateAM(row, col, true);
                 break;
             case u'B':
                 if (b.board[row - 1][col - 1] != u'.') u += BAD_BISHOP;
@@ -168,19 +205,12 @@ void Evaluation::squareScan(SquareScan& scan, bool isEndgame) {
                     u += TRAPPED_BN;
                 }
                 (isLight(row, col) ? scan.blackLightBishop : scan.blackDarkBishop) = true;
-                updateAM(row, col, false);
                 break;
             case u'r':
                 whiteRook(b, row, col, isEndgame, lastRook, u);
                 break;
             case u'R':
                 blackRook(b, row, col, isEndgame, lastRook, u);
-                break;
-            case u'q':
-                updateAM(row, col, true);
-                break;
-            case u'Q':
-                updateAM(row, col, false);
                 break;
             default:
                 break;
