@@ -75,6 +75,44 @@ inline constexpr Table kRookReach = detail::unionOfRays(directions::kRookRays);
 inline constexpr Table kBishopReach = detail::unionOfRays(directions::kBishopRays);
 inline constexpr Table kKnightReach = detail::leaps(directions::kKnightSteps);
 inline constexpr Table kKingReach = detail::leaps(directions::kKingSteps);
+inline constexpr Table kQueenReach = [] {
+    Table t{};
+    for (std::size_t sq = 0; sq < 64; ++sq)
+        t[sq] = kRookReach[sq] | kBishopReach[sq];
+    return t;
+}();
+// The squares a pawn takes on: White's toward rank 8, Black's toward rank 1.
+inline constexpr Table kWhitePawnReach = detail::leaps({{1, -1}, {1, 1}});
+inline constexpr Table kBlackPawnReach = detail::leaps({{-1, -1}, {-1, 1}});
+inline constexpr Table kEverySquare = [] {
+    Table t{};
+    t.fill(~std::uint64_t{0});
+    return t;
+}();
+
+// Every square a board letter's piece could attack from a square on an empty board, by the
+// letter's low six bits (which keep both cases of all letters apart); anything else reaches
+// everywhere.
+inline constexpr std::array<const Table*, 64> kReachOfLetter = [] {
+    std::array<const Table*, 64> r{};
+    r.fill(&kEverySquare);
+    const struct {
+        char16_t letter;
+        const Table* reach;
+    } pieces[] = {
+        {u'p', &kWhitePawnReach}, {u'P', &kBlackPawnReach}, {u'n', &kKnightReach},
+        {u'N', &kKnightReach},    {u'b', &kBishopReach},    {u'B', &kBishopReach},
+        {u'r', &kRookReach},      {u'R', &kRookReach},      {u'q', &kQueenReach},
+        {u'Q', &kQueenReach},     {u'k', &kKingReach},      {u'K', &kKingReach},
+    };
+    for (const auto& p : pieces)
+        r[p.letter & 63u] = p.reach;
+    return r;
+}();
+
+inline const Table& reachOf(char16_t letter) {
+    return *kReachOfLetter[letter & 63u];
+}
 
 // The first occupied square of a ray, or -1 for none. A ray toward higher bits (up the
 // board, or right along a rank) meets its lowest set bit first.

@@ -43,18 +43,14 @@ int Vog::quiescenceMoves(Move** moves) {
     const std::uint64_t theirs = b.piecesOf(!b.wturn);
     const std::uint64_t occupied = mine | theirs;
     std::uint64_t targets = 0;
-    std::uint64_t reach = 0;
     for (std::uint64_t t = theirs; t != 0; t &= t - 1) {
-        const auto index = static_cast<std::size_t>(std::countr_zero(t));
-        if (own[2 + index / 8][2 + index % 8] > 0) {
-            targets |= t & (~t + 1);
-            reach |= kRookReach[index] | kBishopReach[index] | kKnightReach[index];
-        }
+        const int index = std::countr_zero(t);
+        targets |= std::uint64_t{own[2 + index / 8][2 + index % 8] > 0} << index;
     }
     // A piece that reaches no target takes nothing; a pawn on its seventh rank may still
     // push to a queen.
     const std::uint64_t seventhRank = b.wturn ? 0x00ff000000000000u : 0x000000000000ff00u;
-    const std::uint64_t scan = mine & (reach | seventhRank);
+    const std::uint64_t scan = targets != 0 ? mine : mine & seventhRank;
 
     // Knights, bishops, rooks and queens take a less valuable piece only where the mover
     // attacks the square more often than the opponent defends it.
@@ -91,6 +87,8 @@ int Vog::quiescenceMoves(Move** moves) {
         const int row = 2 + static_cast<int>(index / 8);
         const int col = 2 + static_cast<int>(index % 8);
         const char16_t piece = b.board[row][col];
+        const std::uint64_t hits = reachOf(piece)[index] & targets;
+        if (hits == 0 && ((seventhRank >> index) & 1) == 0) continue;
         switch (piece) {
             case u'p':
             case u'P': {
@@ -111,7 +109,6 @@ int Vog::quiescenceMoves(Move** moves) {
             }
             case u'n':
             case u'N': {
-                const std::uint64_t hits = kKnightReach[index] & targets;
                 if (hits == 0) break;
                 if ((hits & (hits - 1)) == 0) {
                     const int to = std::countr_zero(hits);
@@ -140,7 +137,7 @@ int Vog::quiescenceMoves(Move** moves) {
                 break;
             case u'k':
             case u'K':
-                if ((kKingReach[index] & targets) == 0) break;
+                if (hits == 0) break;
                 for (const auto& s : kKingSteps) {
                     const int r = row + s[0];
                     const int c = col + s[1];
