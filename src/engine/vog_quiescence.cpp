@@ -4,12 +4,47 @@
 #include <cstdint>
 #include <span>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "board/directions.hpp"
 #include "board/square_masks.hpp"
 #include "engine/vog.hpp"
 
 using namespace directions;
 using namespace square_masks;
+
+namespace {
+
+// The squares that a side's map counts at least one attack on, in the side masks' layout.
+// A rank's eight counts lie side by side, so two ranks take four vector compares.
+std::uint64_t attackedSquares(const std::int32_t (*map)[12]) {
+    std::uint64_t squares = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    auto rank = [map, zero](int row) {
+        const auto* counts = reinterpret_cast<const __m128i*>(&map[row + 2][2]);
+        const __m128i low = _mm_cmpgt_epi32(_mm_loadu_si128(counts), zero);
+        const __m128i high = _mm_cmpgt_epi32(_mm_loadu_si128(counts + 1), zero);
+        return _mm_packs_epi32(low, high);
+    };
+    for (int row = 0; row < 8; row += 2) {
+        const __m128i both = _mm_packs_epi16(rank(row), rank(row + 1));
+        const auto bits = static_cast<std::uint64_t>(_mm_movemask_epi8(both));
+        squares |= bits << (8 * row);
+    }
+#else
+    for (int row = 0; row < 8; ++row) {
+        for (int col = 0; col < 8; ++col) {
+            if (map[row + 2][col + 2] > 0) squares |= std::uint64_t{1} << (8 * row + col);
+        }
+    }
+#endif
+    return squares;
+}
+
+}  // namespace
 
 int Vog::quiescenceMoves(Move** moves) {
     Chessboard& b = *cb;
@@ -42,11 +77,7 @@ int Vog::quiescenceMoves(Move** moves) {
     const std::uint64_t mine = b.piecesOf(b.wturn);
     const std::uint64_t theirs = b.piecesOf(!b.wturn);
     const std::uint64_t occupied = mine | theirs;
-    std::uint64_t targets = 0;
-    for (std::uint64_t t = theirs; t != 0; t &= t - 1) {
-        const int index = std::countr_zero(t);
-        targets |= std::uint64_t{own[2 + index / 8][2 + index % 8] > 0} << index;
-    }
+    const std::uint64_t targets = theirs & attackedSquares(own);
     // A piece that reaches no target takes nothing; a pawn on its seventh rank may still
     // push to a queen.
     const std::uint64_t seventhRank = b.wturn ? 0x00ff000000000000u : 0x000000000000ff00u;
