@@ -15,6 +15,8 @@ void copyMap(std::int32_t (*to)[12], const std::int32_t (*from)[12]) {
     auto* d = reinterpret_cast<unsigned char*>(to);
     const auto* s = reinterpret_cast<const unsigned char*>(from);
     static_assert(sizeof(Chessboard::ThreatMap) % 64 == 0);
+    // Unrolled: the loop's own count and branch cost a third as much as the copies.
+#pragma GCC unroll 16
     for (std::size_t i = 0; i < sizeof(Chessboard::ThreatMap); i += 64)
         std::memcpy(d + i, s + i, 64);
 }

@@ -146,10 +146,11 @@ class Chessboard {
     void setSquare(int row, int col, char16_t now);
     // Adds delta to the attacks of piece standing on the flat square index sq.
     void pieceAttacks(int sq, char16_t piece, int delta);
-    // Lengthens (delta 1) or shortens (delta -1) the slider rays that run through sq.
-    void shiftRaysThrough(int sq, int delta);
+    // Lengthens (delta 1) or shortens (delta -1) the slider rays that run through a square.
+    void shiftRaysThrough(int row, int col, int delta);
+    // The same for one line, step apart on the board, index in the side masks' layout.
     template <bool Straight>
-    void shiftLine(int sq, int step, int delta);
+    void shiftLine(int sq, int index, int step, int delta);
     // Brings the square's bit in whitePieces and blackPieces in line with the board.
     void refreshSideMasks(int row, int col);
     std::int32_t* sideMap(char16_t piece);

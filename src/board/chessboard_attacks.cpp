@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "board/chessboard.hpp"
+#include "board/square_masks.hpp"
 
 namespace {
 
@@ -83,27 +84,41 @@ void Chessboard::pieceAttacks(int sq, char16_t piece, int delta) {
 }
 
 template <bool Straight>
-void Chessboard::shiftLine(int sq, int step, int delta) {
+void Chessboard::shiftLine(int sq, int index, int step, int delta) {
+    using namespace square_masks;
+    // The ray masks toward +step and -step: a row step is 12 squares here, 8 bits there.
+    const auto& masks = Straight ? kRookRayMasks : kBishopRayMasks;
+    const std::size_t up = Straight ? (step == 12 ? 0 : 3) : (step == 13 ? 1 : 0);
+    const std::size_t down = Straight ? (step == 12 ? 1 : 2) : (step == 13 ? 2 : 3);
+    const auto i = static_cast<std::size_t>(index);
+    const std::uint64_t occupied = whitePieces | blackPieces;
     const char16_t* b = &board[0][0];
     auto slides = [](char16_t c) { return Straight ? movesStraight(c) : movesDiagonally(c); };
-    int low = sq - step;
-    while (b[low] == u'.')
-        low -= step;
-    int high = sq + step;
-    while (b[high] == u'.')
-        high += step;
+    // The first piece on each side of sq, as a square of the 12 x 12 board. The side masks
+    // agree with the board here: each square change updates its bit at once.
+    auto square = [](int bit) { return (bit >> 3) * 12 + (bit & 7) + 26; };
+    const int low = firstBlocker(masks[down][i], occupied, false);
+    const int high = firstBlocker(masks[up][i], occupied, true);
     // A slider on one side of sq reaches across it to the first piece on the other side.
-    if (slides(b[low])) addRay(b, sideMap(b[low]), sq, step, delta);
-    if (slides(b[high])) addRay(b, sideMap(b[high]), sq, -step, delta);
+    if (low >= 0) {
+        const char16_t c = b[square(low)];
+        if (slides(c)) addRay(b, sideMap(c), sq, step, delta);
+    }
+    if (high >= 0) {
+        const char16_t c = b[square(high)];
+        if (slides(c)) addRay(b, sideMap(c), sq, -step, delta);
+    }
 }
 
-void Chessboard::shiftRaysThrough(int sq, int delta) {
+void Chessboard::shiftRaysThrough(int row, int col, int delta) {
+    const int sq = row * 12 + col;
     // Every slider ray that reaches sq counts it, so an unattacked square has none to shift.
     if ((&wthreats[0][0])[sq] == 0 && (&bthreats[0][0])[sq] == 0) return;
-    shiftLine<true>(sq, 12, delta);
-    shiftLine<true>(sq, 1, delta);
-    shiftLine<false>(sq, 13, delta);
-    shiftLine<false>(sq, 11, delta);
+    const int index = (row - 2) * 8 + col - 2;
+    shiftLine<true>(sq, index, 12, delta);
+    shiftLine<true>(sq, index, 1, delta);
+    shiftLine<false>(sq, index, 13, delta);
+    shiftLine<false>(sq, index, 11, delta);
 }
 
 void Chessboard::refreshSideMasks(int row, int col) {
@@ -118,7 +133,7 @@ void Chessboard::setSquare(int row, int col, char16_t now) {
     const char16_t was = board[row][col];
     if (was != u'.') pieceAttacks(sq, was, -1);
     // Filling a square cuts the rays that passed it; emptying one lets them through.
-    if ((was == u'.') != (now == u'.')) shiftRaysThrough(sq, now == u'.' ? 1 : -1);
+    if ((was == u'.') != (now == u'.')) shiftRaysThrough(row, col, now == u'.' ? 1 : -1);
     board[row][col] = now;
     refreshSideMasks(row, col);
     if (now != u'.') pieceAttacks(sq, now, 1);

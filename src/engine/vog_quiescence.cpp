@@ -4,10 +4,47 @@
 #include <cstdint>
 #include <span>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "board/directions.hpp"
+#include "board/square_masks.hpp"
 #include "engine/vog.hpp"
 
 using namespace directions;
+using namespace square_masks;
+
+namespace {
+
+// The squares that a side's map counts at least one attack on, in the side masks' layout.
+// A rank's eight counts lie side by side, so two ranks take four vector compares.
+std::uint64_t attackedSquares(const std::int32_t (*map)[12]) {
+    std::uint64_t squares = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    auto rank = [map, zero](int row) {
+        const auto* counts = reinterpret_cast<const __m128i*>(&map[row + 2][2]);
+        const __m128i low = _mm_cmpgt_epi32(_mm_loadu_si128(counts), zero);
+        const __m128i high = _mm_cmpgt_epi32(_mm_loadu_si128(counts + 1), zero);
+        return _mm_packs_epi32(low, high);
+    };
+    for (int row = 0; row < 8; row += 2) {
+        const __m128i both = _mm_packs_epi16(rank(row), rank(row + 1));
+        const auto bits = static_cast<std::uint64_t>(_mm_movemask_epi8(both));
+        squares |= bits << (8 * row);
+    }
+#else
+    for (int row = 0; row < 8; ++row) {
+        for (int col = 0; col < 8; ++col) {
+            if (map[row + 2][col + 2] > 0) squares |= std::uint64_t{1} << (8 * row + col);
+        }
+    }
+#endif
+    return squares;
+}
+
+}  // namespace
 
 int Vog::quiescenceMoves(Move** moves) {
     Chessboard& b = *cb;
@@ -35,6 +72,17 @@ int Vog::quiescenceMoves(Move** moves) {
         }
     }
 
+    // Only an opponent's piece that the mover attacks can be taken: the attack map counts
+    // every piece's captures, the first piece on each slider ray included.
+    const std::uint64_t mine = b.piecesOf(b.wturn);
+    const std::uint64_t theirs = b.piecesOf(!b.wturn);
+    const std::uint64_t occupied = mine | theirs;
+    const std::uint64_t targets = theirs & attackedSquares(own);
+    // A piece that reaches no target takes nothing; a pawn on its seventh rank may still
+    // push to a queen.
+    const std::uint64_t seventhRank = b.wturn ? 0x00ff000000000000u : 0x000000000000ff00u;
+    const std::uint64_t scan = targets != 0 ? mine : mine & seventhRank;
+
     // Knights, bishops, rooks and queens take a less valuable piece only where the mover
     // attacks the square more often than the opponent defends it.
     auto capture = [&](int row, int col, int r, int c) {
@@ -43,22 +91,35 @@ int Vog::quiescenceMoves(Move** moves) {
         if (Chessboard::lesserValue(piece, victim) && own[r][c] <= opp[r][c]) return;
         add(table.getMove(row, col, r, c, piece, victim));
     };
-    auto ray = [&](int row, int col, int dRow, int dCol) {
-        int r = row + dRow;
-        int c = col + dCol;
-        while (b.board[r][c] == u'.') {
-            r += dRow;
-            c += dCol;
+    // The first piece on the ray, when it is the opponent's.
+    auto ray = [&](int row, int col, std::size_t index, const square_masks::Table& masks, bool up) {
+        const int blocker = firstBlocker(masks[index], occupied, up);
+        if (blocker >= 0 && ((targets >> blocker) & 1) != 0) {
+            capture(row, col, 2 + blocker / 8, 2 + blocker % 8);
         }
-        if (b.canMoveTo(r, c)) capture(row, col, r, c);
+    };
+    auto rookRays = [&](int row, int col, std::size_t index) {
+        if ((kRookReach[index] & targets) == 0) return;
+        for (std::size_t d = 0; d < 4; ++d) {
+            ray(row, col, index, kRookRayMasks[d], towardHigher(kRookRays[d][0], kRookRays[d][1]));
+        }
+    };
+    auto bishopRays = [&](int row, int col, std::size_t index) {
+        if ((kBishopReach[index] & targets) == 0) return;
+        for (std::size_t d = 0; d < 4; ++d) {
+            ray(row, col, index, kBishopRayMasks[d],
+                towardHigher(kBishopRays[d][0], kBishopRays[d][1]));
+        }
     };
 
     // The mover's squares in scan order; anything but a piece letter falls through the switch.
-    for (std::uint64_t mine = b.piecesOf(b.wturn); mine != 0; mine &= mine - 1) {
-        const int index = std::countr_zero(mine);
-        const int row = 2 + index / 8;
-        const int col = 2 + index % 8;
+    for (std::uint64_t rest = scan; rest != 0; rest &= rest - 1) {
+        const auto index = static_cast<std::size_t>(std::countr_zero(rest));
+        const int row = 2 + static_cast<int>(index / 8);
+        const int col = 2 + static_cast<int>(index % 8);
         const char16_t piece = b.board[row][col];
+        const std::uint64_t hits = reachOf(piece)[index] & targets;
+        if (hits == 0 && ((seventhRank >> index) & 1) == 0) continue;
         switch (piece) {
             case u'p':
             case u'P': {
@@ -78,32 +139,36 @@ int Vog::quiescenceMoves(Move** moves) {
                 break;
             }
             case u'n':
-            case u'N':
+            case u'N': {
+                if (hits == 0) break;
+                if ((hits & (hits - 1)) == 0) {
+                    const int to = std::countr_zero(hits);
+                    capture(row, col, 2 + to / 8, 2 + to % 8);
+                    break;
+                }
                 for (const auto& s : kKnightSteps) {
                     if (b.canCaptureAt(row + s[0], col + s[1])) {
                         capture(row, col, row + s[0], col + s[1]);
                     }
                 }
                 break;
+            }
             case u'b':
             case u'B':
-                for (const auto& d : kBishopRays)
-                    ray(row, col, d[0], d[1]);
+                bishopRays(row, col, index);
                 break;
             case u'r':
             case u'R':
-                for (const auto& d : kRookRays)
-                    ray(row, col, d[0], d[1]);
+                rookRays(row, col, index);
                 break;
             case u'q':
             case u'Q':
-                for (const auto& d : kRookRays)
-                    ray(row, col, d[0], d[1]);
-                for (const auto& d : kBishopRays)
-                    ray(row, col, d[0], d[1]);
+                rookRays(row, col, index);
+                bishopRays(row, col, index);
                 break;
             case u'k':
             case u'K':
+                if (hits == 0) break;
                 for (const auto& s : kKingSteps) {
                     const int r = row + s[0];
                     const int c = col + s[1];
