@@ -1,5 +1,6 @@
 #include "board/chessboard.hpp"
 
+#include <emmintrin.h>
 #include <cstring>
 #include <stdexcept>
 
@@ -337,5 +338,22 @@ void Chessboard::updateMaterial(const Move* m, int sign) {
     }
     if (m->capture != u'.') {
         (whiteMover ? blackMaterial : whiteMaterial) -= s * pieceVal(m->capture);
+    }
+}
+
+void Chessboard::pawnSquares(std::uint64_t& white, std::uint64_t& black) const {
+    const __m128i whitePawn = _mm_set1_epi16(static_cast<short>(u'p'));
+    const __m128i blackPawn = _mm_set1_epi16(static_cast<short>(u'P'));
+    white = 0;
+    black = 0;
+    for (int rank = 0; rank < 8; ++rank) {
+        // A rank's eight letters are 16 contiguous bytes: one compare per letter finds them.
+        const __m128i letters =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(&board[rank + 2][2]));
+        const __m128i w = _mm_cmpeq_epi16(letters, whitePawn);
+        const __m128i k = _mm_cmpeq_epi16(letters, blackPawn);
+        const auto bits = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(w, k)));
+        white |= std::uint64_t{bits & 0xFFu} << (8 * rank);
+        black |= std::uint64_t{bits >> 8} << (8 * rank);
     }
 }

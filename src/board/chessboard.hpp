@@ -91,6 +91,8 @@ class Chessboard {
     // board's scan order.
     std::uint64_t piecesOf(bool white) const { return white ? whitePieces : blackPieces; }
     std::uint64_t occupiedSquares() const { return whitePieces | blackPieces; }
+    // The squares of the white and of the black pawns, in the same bit layout.
+    void pawnSquares(std::uint64_t& white, std::uint64_t& black) const;
     std::int64_t getHashKey() const { return static_cast<std::int64_t>(hashKey[movenr - 1]); }
     // The key after m for an ordinary move (castling rights left as they are), for loading
     // the child's table buckets early; a wrong guess only wastes a prefetch.

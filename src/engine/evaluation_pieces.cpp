@@ -1,6 +1,5 @@
 // The square scan: per-piece terms, trapped pieces, pieces attacked more often than defended,
 // and the attack-count sums behind the threat and centre-control terms.
-#include <emmintrin.h>
 #include <bit>
 #include <cstdint>
 
@@ -118,24 +117,6 @@ void blackRook(const Chessboard& b, int row, int col, bool isEndgame, RookMemory
 
 namespace {
 
-// The squares of the white and of the black pawns, as bits of the board's square masks.
-void pawnSquares(const Chessboard& b, std::uint64_t& white, std::uint64_t& black) {
-    const __m128i whitePawn = _mm_set1_epi16(static_cast<short>(u'p'));
-    const __m128i blackPawn = _mm_set1_epi16(static_cast<short>(u'P'));
-    white = 0;
-    black = 0;
-    for (int rank = 0; rank < 8; ++rank) {
-        // A rank's eight letters are 16 contiguous bytes.
-        const __m128i letters =
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(&b.board[rank + 2][2]));
-        const __m128i w = _mm_cmpeq_epi16(letters, whitePawn);
-        const __m128i k = _mm_cmpeq_epi16(letters, blackPawn);
-        const auto bits = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(w, k)));
-        white |= std::uint64_t{bits & 0xFFu} << (8 * rank);
-        black |= std::uint64_t{bits >> 8} << (8 * rank);
-    }
-}
-
 // Where a pawn adds a term: the c- to f-files, from the third rank on for White and up to
 // the sixth for Black. Elsewhere the scan has nothing to add for it.
 constexpr std::uint64_t kWhiteCentrePawnZone = 0x3C3C3C3C3C3C0000ULL;
@@ -155,7 +136,7 @@ void Evaluation::squareScan(SquareScan& scan, bool isEndgame) {
     }
     std::uint64_t whitePawns = 0;
     std::uint64_t blackPawns = 0;
-    pawnSquares(b, whitePawns, blackPawns);
+    b.pawnSquares(whitePawns, blackPawns);
     const std::uint64_t idle =
         kings | (whitePawns & ~kWhiteCentrePawnZone) | (blackPawns & ~kBlackCentrePawnZone);
 

@@ -1,6 +1,7 @@
 #include "engine/pawn_structure.hpp"
 
 #include <algorithm>
+#include <bit>
 
 #include "board/chessboard.hpp"
 
@@ -26,26 +27,24 @@ void markPassedPawns() {
 }  // namespace
 
 void PawnStructure::update(const Chessboard& cb) {
-    std::fill(std::begin(wpawnscol), std::end(wpawnscol), 0);
-    std::fill(std::begin(bpawnscol), std::end(bpawnscol), 0);
-    std::fill(std::begin(wpawnsrow), std::end(wpawnsrow), 0);
-    std::fill(std::begin(bpawnsrow), std::end(bpawnsrow), 9);
+    std::uint64_t white = 0;
+    std::uint64_t black = 0;
+    cb.pawnSquares(white, black);
+    constexpr std::uint64_t kFileA = 0x0101010101010101ULL;
     wpawnsum = 0;
     bpawnsum = 0;
-    for (int row = 2; row <= 9; ++row) {
-        for (int col = 2; col <= 9; ++col) {
-            const int f = col - 2;
-            const char16_t letter = cb.board[row][col];
-            if (letter == u'P') {
-                bpawnsrow[f] = std::min(bpawnsrow[f], row);
-                ++bpawnscol[f];
-                ++bpawnsum;
-            } else if (letter == u'p') {
-                wpawnsrow[f] = std::max(wpawnsrow[f], row);
-                ++wpawnscol[f];
-                ++wpawnsum;
-            }
-        }
+    for (int f = 0; f < kFiles; ++f) {
+        const std::uint64_t w = white & (kFileA << f);
+        const std::uint64_t k = black & (kFileA << f);
+        // A file's bits, moved to the bottom of each byte, add up in the top byte.
+        wpawnscol[f] = static_cast<std::int32_t>(((w >> f) * kFileA) >> 56);
+        bpawnscol[f] = static_cast<std::int32_t>(((k >> f) * kFileA) >> 56);
+        // Bit 8 * (row - 2) + f: White's most advanced pawn is the highest bit, Black's the
+        // lowest.
+        wpawnsrow[f] = w == 0 ? 0 : 2 + (63 - std::countl_zero(w)) / 8;
+        bpawnsrow[f] = k == 0 ? 9 : 2 + std::countr_zero(k) / 8;
+        wpawnsum += wpawnscol[f];
+        bpawnsum += bpawnscol[f];
     }
     markPassedPawns();
 }
