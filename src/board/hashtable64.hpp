@@ -59,8 +59,9 @@ class Hashtable64 {
         const auto bucket = static_cast<std::size_t>(hashFunction(key));
         // Most probes miss: the bucket's key summary settles nearly all of them without a
         // walk through entries scattered over the pool.
+        HashValue* const head = data[bucket];  // loaded alongside the summary
         if ((summary[bucket] & summaryBit(key)) == 0) return nullptr;
-        for (HashValue* entry = data[bucket]; entry != nullptr; entry = entry->next) {
+        for (HashValue* entry = head; entry != nullptr; entry = entry->next) {
             if (entry->key == key) return entry;
         }
         return nullptr;
