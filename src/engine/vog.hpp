@@ -18,6 +18,7 @@
 #include "engine/evaluation.hpp"
 #include "engine/history.hpp"
 #include "engine/killer_moves.hpp"
+#include "engine/lazy_move_sort.hpp"
 #include "engine/settings.hpp"
 #include "engine/timer.hpp"
 
@@ -31,6 +32,7 @@ class Vog final {
     static constexpr int kPlies = 80;         // per-ply rows of the search
     static constexpr int kMovesPerPly = 300;  // moves of one row
     static constexpr std::int32_t kQuiescenceTableSize = 6000;
+    static_assert(kMovesPerPly <= LazyMoveSort::kCapacity);
 
     // Sizes and allocates both tables with their pools, takes the options and, when the
     // book is in use, opens it. Throws std::length_error when the main pool would not fit a
@@ -128,6 +130,8 @@ class Vog final {
     inline static bool alphagood = false;
     inline static Move* movelists[kPlies][kMovesPerPly] = {};
     inline static bool checkingMove[kPlies][kMovesPerPly] = {};
+    // The pending sort of each row; entry i of a row is read only after settle(i).
+    inline static LazyMoveSort rowOrder[kPlies];
     inline static KillerMoves killermoves;
     inline static std::unique_ptr<History> history = std::make_unique<History>();
     inline static std::unique_ptr<Book> book;
@@ -162,8 +166,11 @@ class Vog final {
     // storeHash's rule once the table's entry for key (or null) is known.
     static void storeAt(HashValue* entry, std::int64_t key, float score, int depth, Move* move,
                         int nodetype, Move* nextBestMove);
-    // templistSort's scoring and sort once the entry whose moves go first (or null) is known.
-    static void orderMoves(Move** moves, int searchLevel, int n, const HashValue* entry);
+    // templistSort's scoring once the entry whose moves go first (or null) is known; the sort
+    // is left to order, which settles each entry before it is read. checks, when not null,
+    // gets each move's check flag as it is now, sorted along with the moves.
+    static void orderMoves(Move** moves, int searchLevel, int n, const HashValue* entry,
+                           LazyMoveSort& order, bool* checks = nullptr);
     // Only the search thread writes the node counters; other threads merely read them for
     // display, so a relaxed load and store count without a locked instruction. The count
     // wraps like a 32-bit integer.

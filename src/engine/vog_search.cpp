@@ -160,15 +160,19 @@ float Vog::abe(int depth, float alpha, float beta, int searchLevel, float castle
     // one since, through a transposition.
     if (entry == nullptr && (root || triedNull)) entry = htable64->get(key);
     const bool usable = entry != nullptr && entry->move != nullptr && b.isLegalMove(entry->move);
+    LazyMoveSort& order = rowOrder[ply];
     if (usable && !inCheck) {
         list[n++] = entry->move;
         if (entry->nextBestMove != nullptr && b.isLegalMove(entry->nextBestMove)) {
             list[n++] = entry->nextBestMove;
         }
+        for (int j = 0; j < n; ++j)
+            listChecks[j] = list[j]->check;
+        order.clear();
         onlyStored = true;
     } else {
         n = b.legalMoves(row);
-        orderMoves(list, searchLevel, n, entry);
+        orderMoves(list, searchLevel, n, entry, order, listChecks);
         if (n == 0) {
             if (!inCheck) return 0.0f;
             if (root) computers_move = led;
@@ -177,8 +181,6 @@ float Vog::abe(int depth, float alpha, float beta, int searchLevel, float castle
         }
     }
     if (!usable && n == 1 && searchLevel > -2 * comdepth) ++depth;
-    for (int j = 0; j < n; ++j)
-        listChecks[j] = list[j]->check;
 
     bool noCastle = !b.wcastleshort && !b.wcastlelong && !b.bcastleshort && !b.bcastlelong;
     bool alphaRaised = false;
@@ -186,6 +188,7 @@ float Vog::abe(int depth, float alpha, float beta, int searchLevel, float castle
     Move* secondBest = nullptr;
     const bool mayPrune = conf->useFutility;
     for (int i = 0; i < n; ++i) {
+        order.settle(i);
         Move* m = list[i];
         currmove = m;
         bool skip = false;
@@ -286,9 +289,7 @@ float Vog::abe(int depth, float alpha, float beta, int searchLevel, float castle
         }
         if (onlyStored && i == n - 1) {
             n = b.legalMoves(row);
-            orderMoves(list, searchLevel, n, entry);
-            for (int j = 0; j < n; ++j)
-                listChecks[j] = list[j]->check;
+            orderMoves(list, searchLevel, n, entry, order, listChecks);
             onlyStored = false;
         }
     }

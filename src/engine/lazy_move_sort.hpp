@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+
+#include "board/move.hpp"
+
+// Sorts a move list by ascending score with QuickSort's very steps (the same pivots, swaps
+// and order of equal scores), but only as far as the list is read: a node that cuts off after
+// its first move or two never pays for ordering the rest. QuickSort splits a range into two
+// disjoint ranges that it then sorts one after the other; sorting a range touches nothing
+// outside it, so deferring the ranges that lie right of the entry being read leaves every
+// entry read exactly where the full sort puts it.
+class LazyMoveSort {
+  public:
+    static constexpr int kCapacity = 300;
+
+    // Where the caller writes the score of moves[i] before start().
+    float* scores() { return scores_; }
+    // Begins sorting moves[0..n) by scores()[0..n), n at most kCapacity. When checks is not
+    // null, checks[i] belongs to moves[i] and travels with it.
+    void start(Move** moves, bool* checks, int n);
+    // Leaves nothing to sort: every entry is final as it stands.
+    void clear() { pending_ = 0; }
+    // Makes moves[i] (and checks[i]) final. Reads may skip ahead but never go back before an
+    // earlier one.
+    void settle(int i) {
+        if (pending_ > 0 && ranges_[pending_ - 1].lo <= i) {
+            if (checks_ != nullptr) {
+                settleThrough<true>(i);
+            } else {
+                settleThrough<false>(i);
+            }
+        }
+    }
+
+  private:
+    struct Range {
+        std::int16_t lo;
+        std::int16_t hi;
+    };
+
+    template <bool withChecks>
+    void settleThrough(int i);
+    void push(int lo, int hi) {
+        ranges_[pending_++] = {static_cast<std::int16_t>(lo), static_cast<std::int16_t>(hi)};
+    }
+
+    Move** moves_ = nullptr;
+    bool* checks_ = nullptr;
+    int pending_ = 0;
+    // Unsorted ranges, left to right from the top down; each holds two entries or more, so
+    // no more than half the capacity are ever pending.
+    Range ranges_[kCapacity / 2];
+    float scores_[kCapacity];
+};
