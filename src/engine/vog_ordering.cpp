@@ -68,6 +68,11 @@ void Vog::orderMoves(Move** moves, int searchLevel, int n, const HashValue* entr
     const float totalMaterial = b.whiteMaterial + b.blackMaterial;
     const float* w = sort;
     float* const scores = order.scores();
+    // The history cells are scattered over a large table: start loading them all before the
+    // scoring reads them, one per move.
+    const History& credit = *history;
+    for (int i = 0; i < n; ++i)
+        credit.prefetch(moves[i], ply);
 
     for (int i = 0; i < n; ++i) {
         Move* m = moves[i];
@@ -210,7 +215,7 @@ void Vog::orderMoves(Move** moves, int searchLevel, int n, const HashValue* entr
             }
         }
         if (m->promote) s = s - static_cast<float>(pieceVal(m->promotion) - 1);
-        s = s - History::unit * history->get(m, ply);
+        s = s - History::unit * credit.get(m, ply);
         m->score = s;
         scores[i] = s;
     }
