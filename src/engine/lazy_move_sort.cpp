@@ -39,10 +39,13 @@ void LazyMoveSort::settleThrough(int i) {
         const float pivot = s[(lo0 + hi0) / 2];
         int lo = lo0;
         int hi = hi0;
+        // QuickSort bounds both scans by the range's ends, but neither can run past them: the
+        // pivot's own entry stops both at first, and after each swap the entries just
+        // swapped stop them (even a NaN, which compares false either way).
         while (lo <= hi) {
-            while (lo < hi0 && s[lo] < pivot)
+            while (s[lo] < pivot)
                 ++lo;
-            while (hi > lo0 && s[hi] > pivot)
+            while (s[hi] > pivot)
                 --hi;
             if (lo <= hi) {
                 swap(lo, hi);
