@@ -31,7 +31,8 @@ void BM_SortReadingAPrefix(benchmark::State& state) {
     Vog::templistSort(list, 4, 2, n);  // leaves each move's score in its record
     const int reads = state.range(0) == 0 ? n : static_cast<int>(state.range(0));
     bool checks[Vog::kMovesPerPly] = {};
-    LazyMoveSort order;
+    LazyMoveSort::Room room;
+    LazyMoveSort order(room);
     for (auto _ : state) {
         std::copy(generated, generated + n, list);
         for (int i = 0; i < n; ++i)

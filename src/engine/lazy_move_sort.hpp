@@ -14,6 +14,22 @@ class LazyMoveSort {
   public:
     static constexpr int kCapacity = 300;
 
+    struct Range {
+        std::int16_t lo;
+        std::int16_t hi;
+    };
+
+    // Room for a list of up to kCapacity entries: scores[i] is the score of entry i, and no
+    // more than half as many ranges as entries are ever pending, each holding two or more.
+    struct Room {
+        float scores[kCapacity];
+        Range ranges[kCapacity / 2];
+    };
+
+    // Works in scores[0..n) and ranges[0..n / 2) for a list of n entries.
+    LazyMoveSort(float* scores, Range* ranges) : scores_(scores), ranges_(ranges) {}
+    explicit LazyMoveSort(Room& room) : LazyMoveSort(room.scores, room.ranges) {}
+
     // Where the caller writes the score of moves[i] before start().
     float* scores() { return scores_; }
     // Begins sorting moves[0..n) by scores()[0..n), n at most kCapacity. When checks is not
@@ -34,22 +50,16 @@ class LazyMoveSort {
     }
 
   private:
-    struct Range {
-        std::int16_t lo;
-        std::int16_t hi;
-    };
-
     template <bool withChecks>
     void settleThrough(int i);
     void push(int lo, int hi) {
         ranges_[pending_++] = {static_cast<std::int16_t>(lo), static_cast<std::int16_t>(hi)};
     }
 
+    float* scores_;
+    // Unsorted ranges, left to right from the top down.
+    Range* ranges_;
     Move** moves_ = nullptr;
     bool* checks_ = nullptr;
     int pending_ = 0;
-    // Unsorted ranges, left to right from the top down; each holds two entries or more, so
-    // no more than half the capacity are ever pending.
-    Range ranges_[kCapacity / 2];
-    float scores_[kCapacity];
 };

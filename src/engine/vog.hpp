@@ -130,8 +130,6 @@ class Vog final {
     inline static bool alphagood = false;
     inline static Move* movelists[kPlies][kMovesPerPly] = {};
     inline static bool checkingMove[kPlies][kMovesPerPly] = {};
-    // The pending sort of each row; entry i of a row is read only after settle(i).
-    inline static LazyMoveSort rowOrder[kPlies];
     inline static KillerMoves killermoves;
     inline static std::unique_ptr<History> history = std::make_unique<History>();
     inline static std::unique_ptr<Book> book;
@@ -157,6 +155,31 @@ class Vog final {
     inline static std::deque<HashValue> overflowEntries;
 
   private:
+    // The sorts of the nodes on the line being searched, stacked: a node's scores start where
+    // its parent's end, its ranges at half that offset. One node per ply holds room, each for
+    // a row of at most kMovesPerPly entries.
+    inline static float sortScores[kPlies * kMovesPerPly] = {};
+    inline static LazyMoveSort::Range sortRanges[kPlies * kMovesPerPly / 2] = {};
+    inline static int sortTop = 0;
+
+    // A node's room in the stacked sorts, from the first free entry on; given back when the
+    // node returns.
+    class SortSpace {
+      public:
+        SortSpace() : base(sortTop) {}
+        ~SortSpace() { sortTop = base; }
+        SortSpace(const SortSpace&) = delete;
+        SortSpace& operator=(const SortSpace&) = delete;
+
+        float* scores() const { return sortScores + base; }
+        LazyMoveSort::Range* ranges() const { return sortRanges + base / 2; }
+        // Keeps the first n entries for this node while its children search.
+        void claim(int n) const { sortTop = base + n; }
+
+      private:
+        int base;
+    };
+
     // A main-table store where the caller already holds this position's entry (known, or
     // null when it had none: then the table is asked, since a child may have stored one).
     // The main table keeps one entry per key until it is cleared, so a held entry stays

@@ -40,7 +40,8 @@ void Vog::templistSort(Move** moves, int searchLevel, int depth, int n) {
     const std::int64_t key = cb->getHashKey();
     const HashValue* entry = depth <= 0 ? qTable->get(key) : nullptr;
     if (entry == nullptr) entry = htable64->get(key);
-    LazyMoveSort order;
+    LazyMoveSort::Room room;
+    LazyMoveSort order(room);
     orderMoves(moves, searchLevel, n, entry, order);
     order.settle(n - 1);
 }

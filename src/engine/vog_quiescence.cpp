@@ -190,7 +190,9 @@ float Vog::quiscentSearch(float alpha, float beta, int searchLevel, int qply) {
     }
     // Ordering prefers the quiescence table's entry; it was only looked up on a main miss.
     const HashValue* ordering = mainEntry == nullptr ? quietEntry : qTable->get(key);
-    LazyMoveSort& order = rowOrder[ply];
+    const SortSpace space;
+    space.claim(n);
+    LazyMoveSort order(space.scores(), space.ranges());
     orderMoves(row, searchLevel, n, ordering != nullptr ? ordering : mainEntry, order);
     Move* bestMove = nullptr;
     for (int i = 0; i < n; ++i) {

@@ -160,7 +160,8 @@ float Vog::abe(int depth, float alpha, float beta, int searchLevel, float castle
     // one since, through a transposition.
     if (entry == nullptr && (root || triedNull)) entry = htable64->get(key);
     const bool usable = entry != nullptr && entry->move != nullptr && b.isLegalMove(entry->move);
-    LazyMoveSort& order = rowOrder[ply];
+    const SortSpace space;
+    LazyMoveSort order(space.scores(), space.ranges());
     if (usable && !inCheck) {
         list[n++] = entry->move;
         if (entry->nextBestMove != nullptr && b.isLegalMove(entry->nextBestMove)) {
@@ -172,6 +173,7 @@ float Vog::abe(int depth, float alpha, float beta, int searchLevel, float castle
         onlyStored = true;
     } else {
         n = b.legalMoves(row);
+        space.claim(n);
         orderMoves(list, searchLevel, n, entry, order, listChecks);
         if (n == 0) {
             if (!inCheck) return 0.0f;
@@ -289,6 +291,7 @@ float Vog::abe(int depth, float alpha, float beta, int searchLevel, float castle
         }
         if (onlyStored && i == n - 1) {
             n = b.legalMoves(row);
+            space.claim(n);
             orderMoves(list, searchLevel, n, entry, order, listChecks);
             onlyStored = false;
         }

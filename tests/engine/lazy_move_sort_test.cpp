@@ -58,7 +58,8 @@ std::vector<float> randomScores(std::mt19937& rng, int n, int distinct) {
 // and that the entry past the list is never touched.
 void expectReadsMatch(const std::vector<float>& scores, const std::vector<int>& reads) {
     Fixture f(scores);
-    LazyMoveSort order;
+    LazyMoveSort::Room room;
+    LazyMoveSort order(room);
     std::vector<Move*> list;
     std::unique_ptr<bool[]> checks;
     f.start(order, list, checks);
@@ -120,7 +121,8 @@ TEST(LazyMoveSortTest, ShortAndClearedListsStayAsTheyAre) {
     Move a(3, 2, 4, 2, u'p', u'.', u'.', false, false, false);
     Move b(3, 3, 4, 3, u'p', u'.', u'.', false, false, false);
     Move* list[3] = {&b, &a, nullptr};
-    LazyMoveSort order;
+    LazyMoveSort::Room room;
+    LazyMoveSort order(room);
     order.scores()[0] = 5.0f;
     order.start(list, nullptr, 1);
     order.settle(0);
