@@ -50,8 +50,9 @@ class LazyMoveSort {
     }
 
   private:
+    // Out of line: the readers' loops stay small, and most reads need no step at all.
     template <bool withChecks>
-    void settleThrough(int i);
+    [[gnu::noinline]] void settleThrough(int i);
     void push(int lo, int hi) {
         ranges_[pending_++] = {static_cast<std::int16_t>(lo), static_cast<std::int16_t>(hi)};
     }
