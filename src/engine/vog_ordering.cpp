@@ -77,6 +77,8 @@ void Vog::orderMoves(Move** moves, int searchLevel, int n, const HashValue* entr
 
     for (int i = 0; i < n; ++i) {
         Move* m = moves[i];
+        // A child's generation rewrites the shared records' check flags: keep this position's.
+        if (checks != nullptr) checks[i] = m->check;
         if (m == stored) {
             m->score = -100.0f;
             scores[i] = -100.0f;
@@ -219,11 +221,6 @@ void Vog::orderMoves(Move** moves, int searchLevel, int n, const HashValue* entr
         s = s - History::unit * credit.get(m, ply);
         m->score = s;
         scores[i] = s;
-    }
-    // A child's generation rewrites the shared records' check flags: keep this position's.
-    if (checks != nullptr) {
-        for (int i = 0; i < n; ++i)
-            checks[i] = moves[i]->check;
     }
     order.start(moves, checks, n);
 }
