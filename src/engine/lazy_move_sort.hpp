@@ -35,8 +35,6 @@ class LazyMoveSort {
     // Begins sorting moves[0..n) by scores()[0..n), n at most kCapacity. When checks is not
     // null, checks[i] belongs to moves[i] and travels with it.
     void start(Move** moves, bool* checks, int n);
-    // Leaves nothing to sort: every entry is final as it stands.
-    void clear() { pending_ = 0; }
     // Makes moves[i] (and checks[i]) final. Reads may skip ahead but never go back before an
     // earlier one.
     void settle(int i) {

@@ -169,7 +169,6 @@ float Vog::abe(int depth, float alpha, float beta, int searchLevel, float castle
         }
         for (int j = 0; j < n; ++j)
             listChecks[j] = list[j]->check;
-        order.clear();
         onlyStored = true;
     } else {
         n = b.legalMoves(row);

@@ -117,24 +117,16 @@ TEST(LazyMoveSortTest, OrderedRunsAndUnusualScoresMatchQuickSort) {
     }
 }
 
-TEST(LazyMoveSortTest, ShortAndClearedListsStayAsTheyAre) {
+TEST(LazyMoveSortTest, AListOfOneEntryStaysAsItIs) {
     Move a(3, 2, 4, 2, u'p', u'.', u'.', false, false, false);
     Move b(3, 3, 4, 3, u'p', u'.', u'.', false, false, false);
-    Move* list[3] = {&b, &a, nullptr};
+    Move* list[2] = {&b, &a};
     LazyMoveSort::Room room;
     LazyMoveSort order(room);
     order.scores()[0] = 5.0f;
+    order.scores()[1] = 1.0f;  // beyond the list
     order.start(list, nullptr, 1);
     order.settle(0);
-    EXPECT_EQ(list[0], &b);
-    EXPECT_EQ(list[1], &a);
-
-    order.scores()[0] = 5.0f;
-    order.scores()[1] = 1.0f;
-    order.start(list, nullptr, 2);
-    order.clear();
-    order.settle(0);
-    order.settle(1);
     EXPECT_EQ(list[0], &b);
     EXPECT_EQ(list[1], &a);
 }
