@@ -31,6 +31,10 @@ class History final {
         const float v = value > max ? max : value;
         c = c * lambda + alpha * v;
     }
+    // Starts loading the cell that get() reads.
+    void prefetch(const Move* m, int ply) const {
+        if (inTable(ply)) __builtin_prefetch(&history[cell(m, ply)]);
+    }
     // 0.0 for plies beyond the table.
     float get(const Move* m, int ply) const {
         if (!inTable(ply)) return 0.0f;

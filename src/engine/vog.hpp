@@ -18,6 +18,7 @@
 #include "engine/evaluation.hpp"
 #include "engine/history.hpp"
 #include "engine/killer_moves.hpp"
+#include "engine/lazy_move_sort.hpp"
 #include "engine/settings.hpp"
 #include "engine/timer.hpp"
 
@@ -31,6 +32,7 @@ class Vog final {
     static constexpr int kPlies = 80;         // per-ply rows of the search
     static constexpr int kMovesPerPly = 300;  // moves of one row
     static constexpr std::int32_t kQuiescenceTableSize = 6000;
+    static_assert(kMovesPerPly <= LazyMoveSort::kCapacity);
 
     // Sizes and allocates both tables with their pools, takes the options and, when the
     // book is in use, opens it. Throws std::length_error when the main pool would not fit a
@@ -153,6 +155,31 @@ class Vog final {
     inline static std::deque<HashValue> overflowEntries;
 
   private:
+    // The sorts of the nodes on the line being searched, stacked: a node's scores start where
+    // its parent's end, its ranges at half that offset. One node per ply holds room, each for
+    // a row of at most kMovesPerPly entries.
+    inline static float sortScores[kPlies * kMovesPerPly] = {};
+    inline static LazyMoveSort::Range sortRanges[kPlies * kMovesPerPly / 2] = {};
+    inline static int sortTop = 0;
+
+    // A node's room in the stacked sorts, from the first free entry on; given back when the
+    // node returns.
+    class SortSpace {
+      public:
+        SortSpace() : base(sortTop) {}
+        ~SortSpace() { sortTop = base; }
+        SortSpace(const SortSpace&) = delete;
+        SortSpace& operator=(const SortSpace&) = delete;
+
+        float* scores() const { return sortScores + base; }
+        LazyMoveSort::Range* ranges() const { return sortRanges + base / 2; }
+        // Keeps the first n entries for this node while its children search.
+        void claim(int n) const { sortTop = base + n; }
+
+      private:
+        int base;
+    };
+
     // A main-table store where the caller already holds this position's entry (known, or
     // null when it had none: then the table is asked, since a child may have stored one).
     // The main table keeps one entry per key until it is cleared, so a held entry stays
@@ -162,8 +189,11 @@ class Vog final {
     // storeHash's rule once the table's entry for key (or null) is known.
     static void storeAt(HashValue* entry, std::int64_t key, float score, int depth, Move* move,
                         int nodetype, Move* nextBestMove);
-    // templistSort's scoring and sort once the entry whose moves go first (or null) is known.
-    static void orderMoves(Move** moves, int searchLevel, int n, const HashValue* entry);
+    // templistSort's scoring once the entry whose moves go first (or null) is known; the sort
+    // is left to order, which settles each entry before it is read. checks, when not null,
+    // gets each move's check flag as it is now, sorted along with the moves.
+    static void orderMoves(Move** moves, int searchLevel, int n, const HashValue* entry,
+                           LazyMoveSort& order, bool* checks = nullptr);
     // Only the search thread writes the node counters; other threads merely read them for
     // display, so a relaxed load and store count without a locked instruction. The count
     // wraps like a 32-bit integer.

@@ -13,47 +13,6 @@ bool enemyPawnAttacks(const Chessboard& b, int r, int c) {
     return b.board[r - 1][c + 1] == u'p' || b.board[r - 1][c - 1] == u'p';
 }
 
-// A move with its ordering score beside it, so that the sort compares without loading
-// the move record.
-struct ScoredMove {
-    float score;
-    Move* move;
-};
-
-// QuickSort's very steps on the pairs: the same pivots, swaps and recursion, hence the same
-// order of equal scores.
-void sortScored(ScoredMove* a, int lo0, int hi0) {
-    if (hi0 <= lo0) return;
-    if (hi0 == lo0 + 1) {
-        // Two entries: the pivot is the first, so the steps below swap them unless the
-        // second is greater.
-        if (!(a[hi0].score > a[lo0].score)) {
-            const ScoredMove swap = a[lo0];
-            a[lo0] = a[hi0];
-            a[hi0] = swap;
-        }
-        return;
-    }
-    const float pivot = a[(lo0 + hi0) / 2].score;
-    int lo = lo0;
-    int hi = hi0;
-    while (lo <= hi) {
-        while (lo < hi0 && a[lo].score < pivot)
-            ++lo;
-        while (hi > lo0 && a[hi].score > pivot)
-            --hi;
-        if (lo <= hi) {
-            const ScoredMove swap = a[lo];
-            a[lo] = a[hi];
-            a[hi] = swap;
-            ++lo;
-            --hi;
-        }
-    }
-    if (lo0 < hi) sortScored(a, lo0, hi);
-    if (lo < hi0) sortScored(a, lo, hi0);
-}
-
 }  // namespace
 
 int Vog::pieceVal(char16_t piece) {
@@ -81,10 +40,14 @@ void Vog::templistSort(Move** moves, int searchLevel, int depth, int n) {
     const std::int64_t key = cb->getHashKey();
     const HashValue* entry = depth <= 0 ? qTable->get(key) : nullptr;
     if (entry == nullptr) entry = htable64->get(key);
-    orderMoves(moves, searchLevel, n, entry);
+    LazyMoveSort::Room room;
+    LazyMoveSort order(room);
+    orderMoves(moves, searchLevel, n, entry, order);
+    order.settle(n - 1);
 }
 
-void Vog::orderMoves(Move** moves, int searchLevel, int n, const HashValue* entry) {
+void Vog::orderMoves(Move** moves, int searchLevel, int n, const HashValue* entry,
+                     LazyMoveSort& order, bool* checks) {
     const Chessboard& b = *cb;
     const Move* stored = entry != nullptr ? entry->move : nullptr;
     const Move* storedSecond = entry != nullptr ? entry->nextBestMove : nullptr;
@@ -105,18 +68,25 @@ void Vog::orderMoves(Move** moves, int searchLevel, int n, const HashValue* entr
     const std::int32_t(*opp)[12] = b.wturn ? b.bthreats : b.wthreats;
     const float totalMaterial = b.whiteMaterial + b.blackMaterial;
     const float* w = sort;
-    ScoredMove scored[kMovesPerPly];
+    float* const scores = order.scores();
+    // The history cells are scattered over a large table: start loading them all before the
+    // scoring reads them, one per move.
+    const History& credit = *history;
+    for (int i = 0; i < n; ++i)
+        credit.prefetch(moves[i], ply);
 
     for (int i = 0; i < n; ++i) {
         Move* m = moves[i];
+        // A child's generation rewrites the shared records' check flags: keep this position's.
+        if (checks != nullptr) checks[i] = m->check;
         if (m == stored) {
             m->score = -100.0f;
-            scored[i] = {-100.0f, m};
+            scores[i] = -100.0f;
             continue;
         }
         if (m == storedSecond) {
             m->score = -90.0f;
-            scored[i] = {-90.0f, m};
+            scores[i] = -90.0f;
             continue;
         }
         float s = 0.0f;
@@ -248,15 +218,11 @@ void Vog::orderMoves(Move** moves, int searchLevel, int n, const HashValue* entr
             }
         }
         if (m->promote) s = s - static_cast<float>(pieceVal(m->promotion) - 1);
-        s = s - History::unit * history->get(m, ply);
+        s = s - History::unit * credit.get(m, ply);
         m->score = s;
-        scored[i] = {s, m};
+        scores[i] = s;
     }
-    if (n > 1) {
-        sortScored(scored, 0, n - 1);
-        for (int i = 0; i < n; ++i)
-            moves[i] = scored[i].move;
-    }
+    order.start(moves, checks, n);
 }
 
 void Vog::QuickSort(Move** a, int lo0, int hi0) {

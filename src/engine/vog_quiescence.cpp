@@ -255,9 +255,13 @@ float Vog::quiscentSearch(float alpha, float beta, int searchLevel, int qply) {
     }
     // Ordering prefers the quiescence table's entry; it was only looked up on a main miss.
     const HashValue* ordering = mainEntry == nullptr ? quietEntry : qTable->get(key);
-    orderMoves(row, searchLevel, n, ordering != nullptr ? ordering : mainEntry);
+    const SortSpace space;
+    space.claim(n);
+    LazyMoveSort order(space.scores(), space.ranges());
+    orderMoves(row, searchLevel, n, ordering != nullptr ? ordering : mainEntry, order);
     Move* bestMove = nullptr;
     for (int i = 0; i < n; ++i) {
+        order.settle(i);
         Move* m = row[i];
         currmove = m;
         if (!m->promote && !m->check && totalMaterial > 16.0f &&

@@ -160,15 +160,20 @@ float Vog::abe(int depth, float alpha, float beta, int searchLevel, float castle
     // one since, through a transposition.
     if (entry == nullptr && (root || triedNull)) entry = htable64->get(key);
     const bool usable = entry != nullptr && entry->move != nullptr && b.isLegalMove(entry->move);
+    const SortSpace space;
+    LazyMoveSort order(space.scores(), space.ranges());
     if (usable && !inCheck) {
         list[n++] = entry->move;
         if (entry->nextBestMove != nullptr && b.isLegalMove(entry->nextBestMove)) {
             list[n++] = entry->nextBestMove;
         }
+        for (int j = 0; j < n; ++j)
+            listChecks[j] = list[j]->check;
         onlyStored = true;
     } else {
         n = b.legalMoves(row);
-        orderMoves(list, searchLevel, n, entry);
+        space.claim(n);
+        orderMoves(list, searchLevel, n, entry, order, listChecks);
         if (n == 0) {
             if (!inCheck) return 0.0f;
             if (root) computers_move = led;
@@ -177,15 +182,13 @@ float Vog::abe(int depth, float alpha, float beta, int searchLevel, float castle
         }
     }
     if (!usable && n == 1 && searchLevel > -2 * comdepth) ++depth;
-    // Each move's check flag is kept apart, and its child's bucket starts loading: a child
-    // probes the table as soon as it is entered, too soon for a prefetch after the make.
-    auto prepareChildren = [&] {
-        for (int j = 0; j < n; ++j) {
-            listChecks[j] = list[j]->check;
+    // Each child's bucket starts loading: a child probes the table as soon as it is entered,
+    // too soon for a prefetch after the make.
+    auto prefetchChildren = [&] {
+        for (int j = 0; j < n; ++j)
             htable64->prefetch(b.likelyKeyAfter(list[j]));
-        }
     };
-    prepareChildren();
+    prefetchChildren();
 
     bool noCastle = !b.wcastleshort && !b.wcastlelong && !b.bcastleshort && !b.bcastlelong;
     bool alphaRaised = false;
@@ -193,6 +196,7 @@ float Vog::abe(int depth, float alpha, float beta, int searchLevel, float castle
     Move* secondBest = nullptr;
     const bool mayPrune = conf->useFutility;
     for (int i = 0; i < n; ++i) {
+        order.settle(i);
         Move* m = list[i];
         currmove = m;
         bool skip = false;
@@ -295,8 +299,9 @@ float Vog::abe(int depth, float alpha, float beta, int searchLevel, float castle
         }
         if (onlyStored && i == n - 1) {
             n = b.legalMoves(row);
-            orderMoves(list, searchLevel, n, entry);
-            prepareChildren();
+            space.claim(n);
+            orderMoves(list, searchLevel, n, entry, order, listChecks);
+            prefetchChildren();
             onlyStored = false;
         }
     }
