@@ -12,7 +12,7 @@ void LazyMoveSort::settleThrough(int i) {
     Move** const a = moves_;
     bool* const c = checks_;
     float* const s = scores_;
-    auto swap = [a, c, s](int x, int y) {
+    auto swap = [=](int x, int y) {
         Move* const m = a[x];
         a[x] = a[y];
         a[y] = m;
