@@ -4,9 +4,7 @@
 #include <cstdint>
 #include <span>
 
-#if defined(__SSE2__)
 #include <emmintrin.h>
-#endif
 
 #include "board/directions.hpp"
 #include "board/square_masks.hpp"
@@ -21,7 +19,6 @@ namespace {
 // A rank's eight counts lie side by side, so two ranks take four vector compares.
 std::uint64_t attackedSquares(const std::int32_t (*map)[12]) {
     std::uint64_t squares = 0;
-#if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     auto rank = [map, zero](int row) {
         const auto* counts = reinterpret_cast<const __m128i*>(&map[row + 2][2]);
@@ -34,13 +31,6 @@ std::uint64_t attackedSquares(const std::int32_t (*map)[12]) {
         const auto bits = static_cast<std::uint64_t>(_mm_movemask_epi8(both));
         squares |= bits << (8 * row);
     }
-#else
-    for (int row = 0; row < 8; ++row) {
-        for (int col = 0; col < 8; ++col) {
-            if (map[row + 2][col + 2] > 0) squares |= std::uint64_t{1} << (8 * row + col);
-        }
-    }
-#endif
     return squares;
 }
 
