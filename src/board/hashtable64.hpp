@@ -57,11 +57,10 @@ class Hashtable64 {
     void clear();
     HashValue* get(std::int64_t key) const {
         const auto bucket = static_cast<std::size_t>(hashFunction(key));
-        // Most probes miss: the bucket's key summary settles nearly all of them without a
-        // walk through entries scattered over the pool.
-        HashValue* const head = data[bucket];  // loaded alongside the summary
+        // Most probes miss: the bucket's key summary, small enough to stay in cache, settles
+        // nearly all of them before the far larger head array is read.
         if ((summary[bucket] & summaryBit(key)) == 0) return nullptr;
-        for (HashValue* entry = head; entry != nullptr; entry = entry->next) {
+        for (HashValue* entry = data[bucket]; entry != nullptr; entry = entry->next) {
             if (entry->key == key) return entry;
         }
         return nullptr;
@@ -108,14 +107,14 @@ class Hashtable64 {
         return r;
     }
 
-    // One bit for each value of the key's top five bits, which the bucket index leaves free.
-    static std::uint32_t summaryBit(std::int64_t key) {
-        return std::uint32_t{1} << (static_cast<std::uint64_t>(key) >> 59);
+    // One bit for each value of the key's top three bits, which the bucket index leaves free.
+    static std::uint8_t summaryBit(std::int64_t key) {
+        return static_cast<std::uint8_t>(1u << (static_cast<std::uint64_t>(key) >> 61));
     }
 
     // Per bucket, the summary bits of every key put there since the last clear: a clear bit
     // proves the key absent. Entries leave a chain only through clear, so it never misleads.
-    std::vector<std::uint32_t> summary;
+    std::vector<std::uint8_t> summary;
     std::int32_t mod;
     std::int32_t entries = 0;
     std::uint64_t reciprocal;   // floor((2^64 - 1) / mod), at least 2^64 / mod - 1
