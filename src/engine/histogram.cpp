@@ -33,18 +33,23 @@ void Histogram::computeBounds(float t) {
     const float total = static_cast<float>(sum);
     const float reciprocal = 1.0f / total;
     const float lowLevel = 1.0f - t;
-    cdf[0] = static_cast<float>(bins[0]) / total;
+    // The running share stays in a register: read back from cdf, each step of the chain
+    // would wait for the store before it.
+    float share = static_cast<float>(bins[0]) / total;
+    cdf[0] = share;
     bool lowerFound = false;
     // Bin 0 only seeds the running sum; the thresholds are tested from bin 1 on.
-    for (std::size_t c = 1; c < static_cast<std::size_t>(nBins); ++c) {
-        cdf[c] = static_cast<float>(bins[c]) * reciprocal + cdf[c - 1];
+    const int count = std::min(nBins, kBins);
+    for (int c = 1; c < count; ++c) {
+        share = static_cast<float>(bins[static_cast<std::size_t>(c)]) * reciprocal + share;
+        cdf[static_cast<std::size_t>(c)] = share;
         const float binCount = static_cast<float>(c);
         if (!lowerFound) {
-            if (cdf[c] > lowLevel) {
+            if (share > lowLevel) {
                 confIntLower = (start - 0.5f * step) + binCount * step;
                 lowerFound = true;
             }
-        } else if (cdf[c] > t) {
+        } else if (share > t) {
             confIntUpper = (0.5f * step + start) + binCount * step;
             return;
         }
