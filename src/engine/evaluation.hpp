@@ -168,7 +168,9 @@ class Evaluation final {
     static bool insidePassedPawnsSquare(int row, int col);
     static float castlingTerm(float castle);
     static void squareScan(SquareScan& scan, bool isEndgame);
-    static void updateAM(int row, int col, bool white);
+    // Adds the pieces among these that the opponent attacks more often than the side to
+    // move defends them.
+    static void countAttackMajorities(const Chessboard& b, std::uint64_t pieces);
     static bool trappedBishop(int row, int col);
     static bool trappedKnight(int row, int col);
     static bool trappedRook(int row, int col);

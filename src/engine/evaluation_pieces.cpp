@@ -1,23 +1,14 @@
 // The square scan: per-piece terms, trapped pieces, pieces attacked more often than defended,
 // and the attack-count sums behind the threat and centre-control terms.
+#include <emmintrin.h>
+
+#include <array>
 #include <bit>
 #include <cstdint>
 
 #include "board/chessboard.hpp"
 #include "engine/evaluation.hpp"
 #include "engine/pawn_structure.hpp"
-
-// Called for every piece of every evaluation, from this file only: kept inline.
-inline void Evaluation::updateAM(int row, int col, bool white) {
-    const Chessboard& b = *cb;
-    if (white != b.wturn) return;
-    const std::int32_t attackers = white ? b.bthreats[row][col] : b.wthreats[row][col];
-    const std::int32_t defenders = white ? b.wthreats[row][col] : b.bthreats[row][col];
-    if (attackers > defenders) {
-        ++attackMajorities;
-        attackMajoritiesSize += attackers - defenders;
-    }
-}
 
 namespace {
 
@@ -113,27 +104,108 @@ void blackRook(const Chessboard& b, int row, int col, bool isEndgame, RookMemory
     last.col = col;
 }
 
-}  // namespace
-
-namespace {
-
 // Where a pawn adds a term: the c- to f-files, from the third rank on for White and up to
 // the sixth for Black. Elsewhere the scan has nothing to add for it.
 constexpr std::uint64_t kWhiteCentrePawnZone = 0x3C3C3C3C3C3C0000ULL;
 constexpr std::uint64_t kBlackCentrePawnZone = 0x00003C3C3C3C3C3CULL;
 
+// The counts of a rank's eight squares, in two halves of four, from one map.
+struct RankCounts {
+    __m128i low;
+    __m128i high;
+};
+
+RankCounts rankCounts(const std::int32_t (*map)[12], int row) {
+    return {_mm_loadu_si128(reinterpret_cast<const __m128i*>(&map[row][2])),
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(&map[row][6]))};
+}
+
+std::int32_t laneSum(__m128i v) {
+    v = _mm_add_epi32(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2)));
+    v = _mm_add_epi32(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 3, 0, 1)));
+    return _mm_cvtsi128_si32(v);
+}
+
+// All ones in lane i where bit i of the index is set, for four 32-bit lanes.
+constexpr auto kLaneMasks = [] {
+    std::array<std::array<std::int32_t, 4>, 16> masks{};
+    for (std::size_t bits = 0; bits < 16; ++bits) {
+        for (std::size_t lane = 0; lane < 4; ++lane)
+            masks[bits][lane] = (bits >> lane) & 1 ? -1 : 0;
+    }
+    return masks;
+}();
+
+__m128i laneMask(std::uint64_t bits) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLaneMasks[bits & 15].data()));
+}
+
+struct AttackBalance {
+    std::int32_t threats = 0;  // White's attacks less Black's over the board
+    std::int32_t centre = 0;   // the same over the centre, weighted by centrality
+};
+
+AttackBalance attackBalance(const Chessboard& b) {
+    __m128i threats = _mm_setzero_si128();
+    for (int row = 2; row <= 9; ++row) {
+        const RankCounts w = rankCounts(b.wthreats, row);
+        const RankCounts k = rankCounts(b.bthreats, row);
+        threats = _mm_add_epi32(threats, _mm_sub_epi32(w.low, k.low));
+        threats = _mm_add_epi32(threats, _mm_sub_epi32(w.high, k.high));
+    }
+    // The low 32 bits of a product are the same for signed and unsigned factors, so the
+    // unsigned even-lane multiply serves; the sums are far inside 32 bits.
+    __m128i centre = _mm_setzero_si128();
+    for (int row = 4; row <= 7; ++row) {
+        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&b.wthreats[row][4]));
+        const __m128i k = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&b.bthreats[row][4]));
+        const __m128i weight = _mm_loadu_si128(
+            reinterpret_cast<const __m128i*>(&Evaluation::kingsCentrality[row][4]));
+        const __m128i d = _mm_sub_epi32(w, k);
+        centre = _mm_add_epi32(centre, _mm_mul_epu32(d, weight));
+        centre = _mm_add_epi32(centre, _mm_mul_epu32(_mm_srli_epi64(d, 32),
+                                                     _mm_srli_epi64(weight, 32)));
+    }
+    AttackBalance balance;
+    balance.threats = laneSum(threats);
+    // Lanes 0 and 2 hold the products' low halves.
+    balance.centre = _mm_cvtsi128_si32(centre) +
+                     _mm_cvtsi128_si32(_mm_shuffle_epi32(centre, _MM_SHUFFLE(3, 2, 3, 2)));
+    return balance;
+}
+
 }  // namespace
+
+// Pieces of the side to move on the squares of pieces, attacked more often than defended:
+// integer counts, so any order gives the same.
+void Evaluation::countAttackMajorities(const Chessboard& b, std::uint64_t pieces) {
+    const auto own = b.wturn ? b.wthreats : b.bthreats;
+    const auto opp = b.wturn ? b.bthreats : b.wthreats;
+    __m128i count = _mm_setzero_si128();
+    __m128i size = _mm_setzero_si128();
+    const __m128i zero = _mm_setzero_si128();
+    for (int rank = 0; rank < 8; ++rank) {
+        const std::uint64_t bits = pieces >> (8 * rank);
+        if ((bits & 0xFF) == 0) continue;
+        const RankCounts attackers = rankCounts(opp, rank + 2);
+        const RankCounts defenders = rankCounts(own, rank + 2);
+        const __m128i low = _mm_sub_epi32(attackers.low, defenders.low);
+        const __m128i high = _mm_sub_epi32(attackers.high, defenders.high);
+        const __m128i takeLow = _mm_and_si128(_mm_cmpgt_epi32(low, zero), laneMask(bits));
+        const __m128i takeHigh = _mm_and_si128(_mm_cmpgt_epi32(high, zero), laneMask(bits >> 4));
+        count = _mm_sub_epi32(count, _mm_add_epi32(takeLow, takeHigh));
+        size = _mm_add_epi32(size, _mm_add_epi32(_mm_and_si128(low, takeLow),
+                                                 _mm_and_si128(high, takeHigh)));
+    }
+    attackMajorities += laneSum(count);
+    attackMajoritiesSize += laneSum(size);
+}
 
 void Evaluation::squareScan(SquareScan& scan, bool isEndgame) {
     const Chessboard& b = *cb;
-    // Pieces attacked more often than defended: integer counts, so any order gives the same.
-    // Kings are not counted.
     const std::uint64_t kings = (std::uint64_t{1} << ((b.wkingrow - 2) * 8 + b.wkingcol - 2)) |
                                 (std::uint64_t{1} << ((b.bkingrow - 2) * 8 + b.bkingcol - 2));
-    for (std::uint64_t mine = b.piecesOf(b.wturn) & ~kings; mine != 0; mine &= mine - 1) {
-        const int index = std::countr_zero(mine);
-        updateAM(2 + index / 8, 2 + index % 8, b.wturn);
-    }
+    countAttackMajorities(b, b.piecesOf(b.wturn) & ~kings);
     std::uint64_t whitePawns = 0;
     std::uint64_t blackPawns = 0;
     b.pawnSquares(whitePawns, blackPawns);
@@ -200,19 +272,9 @@ void Evaluation::squareScan(SquareScan& scan, bool isEndgame) {
     // The attack-count sums, square by square, are sums of whole numbers (and of 32nds at
     // the centre) far below the float's precision, so they are exact in any order: summed as
     // integers and converted once, they are the same floats.
-    std::int32_t threats = 0;
-    std::int32_t centre = 0;
-    for (int row = 2; row <= 9; ++row) {
-        for (int col = 2; col <= 9; ++col)
-            threats += b.wthreats[row][col] - b.bthreats[row][col];
-    }
-    for (int row = 4; row <= 7; ++row) {
-        for (int col = 4; col <= 7; ++col) {
-            centre += (b.wthreats[row][col] - b.bthreats[row][col]) * kingsCentrality[row][col];
-        }
-    }
-    scan.threatSum += static_cast<float>(threats);
-    scan.centreSum += static_cast<float>(centre) * (1.0f / CENTRECONTROL);
+    const AttackBalance balance = attackBalance(b);
+    scan.threatSum += static_cast<float>(balance.threats);
+    scan.centreSum += static_cast<float>(balance.centre) * (1.0f / CENTRECONTROL);
 }
 
 bool Evaluation::trappedKnight(int row, int col) {
