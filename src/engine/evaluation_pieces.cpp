@@ -186,7 +186,6 @@ void Evaluation::countAttackMajorities(const Chessboard& b, std::uint64_t pieces
     const __m128i zero = _mm_setzero_si128();
     for (int rank = 0; rank < 8; ++rank) {
         const std::uint64_t bits = pieces >> (8 * rank);
-        if ((bits & 0xFF) == 0) continue;
         const RankCounts attackers = rankCounts(opp, rank + 2);
         const RankCounts defenders = rankCounts(own, rank + 2);
         const __m128i low = _mm_sub_epi32(attackers.low, defenders.low);
