@@ -52,7 +52,7 @@ Hashtable64::Hashtable64(std::int32_t size)
       wrapResidue((~std::uint64_t{0} % static_cast<std::uint64_t>(mod) + 1) %
                   static_cast<std::uint64_t>(mod)) {
     data.assign(static_cast<std::size_t>(mod), nullptr);
-    summary.assign(static_cast<std::size_t>(mod), 0);
+    summary.assign(static_cast<std::size_t>(mod) / 2 + 1, 0);
 }
 
 void Hashtable64::clear() {
@@ -65,7 +65,7 @@ void Hashtable64::put(std::int64_t key, HashValue* entry) {
     if (entry == nullptr) throw std::invalid_argument("Hashtable64::put: no entry to store");
     const auto bucket = static_cast<std::size_t>(hashFunction(key));
     HashValue*& head = data[bucket];
-    summary[bucket] |= summaryBit(key);
+    summary[bucket >> 1] |= summaryBit(bucket, key);
     entry->key = key;
     entry->next = head;
     head = entry;

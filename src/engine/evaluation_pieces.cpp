@@ -159,12 +159,12 @@ AttackBalance attackBalance(const Chessboard& b) {
     for (int row = 4; row <= 7; ++row) {
         const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&b.wthreats[row][4]));
         const __m128i k = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&b.bthreats[row][4]));
-        const __m128i weight = _mm_loadu_si128(
-            reinterpret_cast<const __m128i*>(&Evaluation::kingsCentrality[row][4]));
+        const __m128i weight =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(&Evaluation::kingsCentrality[row][4]));
         const __m128i d = _mm_sub_epi32(w, k);
         centre = _mm_add_epi32(centre, _mm_mul_epu32(d, weight));
-        centre = _mm_add_epi32(centre, _mm_mul_epu32(_mm_srli_epi64(d, 32),
-                                                     _mm_srli_epi64(weight, 32)));
+        centre =
+            _mm_add_epi32(centre, _mm_mul_epu32(_mm_srli_epi64(d, 32), _mm_srli_epi64(weight, 32)));
     }
     AttackBalance balance;
     balance.threats = laneSum(threats);
@@ -193,8 +193,8 @@ void Evaluation::countAttackMajorities(const Chessboard& b, std::uint64_t pieces
         const __m128i takeLow = _mm_and_si128(_mm_cmpgt_epi32(low, zero), laneMask(bits));
         const __m128i takeHigh = _mm_and_si128(_mm_cmpgt_epi32(high, zero), laneMask(bits >> 4));
         count = _mm_sub_epi32(count, _mm_add_epi32(takeLow, takeHigh));
-        size = _mm_add_epi32(size, _mm_add_epi32(_mm_and_si128(low, takeLow),
-                                                 _mm_and_si128(high, takeHigh)));
+        size = _mm_add_epi32(
+            size, _mm_add_epi32(_mm_and_si128(low, takeLow), _mm_and_si128(high, takeHigh)));
     }
     attackMajorities += laneSum(count);
     attackMajoritiesSize += laneSum(size);
