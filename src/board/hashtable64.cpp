@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -11,6 +12,11 @@ namespace {
 constexpr std::int64_t MAX_BUCKETS = std::numeric_limits<std::int32_t>::max();
 
 // Trial division by the odd numbers up to the square root; value is odd and above 2.
+// Four summary bits per bucket, two buckets to a byte.
+std::size_t summaryBytes(std::int32_t buckets) {
+    return static_cast<std::size_t>(buckets) / 2 + 1;
+}
+
 bool isPrime(std::int64_t value) {
     const auto limit = static_cast<std::int64_t>(std::floor(std::sqrt(static_cast<double>(value))));
     for (std::int64_t d = 3; d <= limit; d += 2) {
@@ -50,10 +56,20 @@ Hashtable64::Hashtable64(std::int32_t size)
     : mod(bucketCount(size)),
       reciprocal(~std::uint64_t{0} / static_cast<std::uint64_t>(mod)),
       wrapResidue((~std::uint64_t{0} % static_cast<std::uint64_t>(mod) + 1) %
-                  static_cast<std::uint64_t>(mod)) {
-    data.assign(static_cast<std::size_t>(mod), nullptr);
-    summary.assign(static_cast<std::size_t>(mod) / 2 + 1, 0);
+                  static_cast<std::uint64_t>(mod)),
+      block(static_cast<std::size_t>(mod), summaryBytes(mod)) {
+    const auto buckets = static_cast<std::size_t>(mod);
+    data = std::span<HashValue*>(block.words, buckets);
+    std::uninitialized_value_construct_n(data.begin(), buckets);
+    // The summary's bytes start right after the last head.
+    auto* const bytes = reinterpret_cast<std::uint8_t*>(block.words + buckets);
+    summary = std::span<std::uint8_t>(bytes, summaryBytes(mod));
+    std::uninitialized_value_construct_n(summary.begin(), summary.size());
 }
+
+Hashtable64::Block::Block(std::size_t heads, std::size_t summaryBytes)
+    : count(heads + (summaryBytes + sizeof(HashValue*) - 1) / sizeof(HashValue*)),
+      words(HugePageAllocator<HashValue*>().allocate(count)) {}
 
 void Hashtable64::clear() {
     std::fill(data.begin(), data.end(), nullptr);

@@ -1,7 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <span>
 
 #include "board/hash_value.hpp"
 #include "board/huge_page_allocator.hpp"
@@ -53,6 +54,9 @@ class Hashtable64 {
     static std::int64_t pawnHashKey(const Chessboard& board);
 
     explicit Hashtable64(std::int32_t size);
+    // data and the summary point into the table's own block.
+    Hashtable64(const Hashtable64&) = delete;
+    Hashtable64& operator=(const Hashtable64&) = delete;
 
     void clear();
     HashValue* get(std::int64_t key) const {
@@ -92,7 +96,7 @@ class Hashtable64 {
     }
 
     // Bucket heads; their length is the bucket count. Entries are linked only through put.
-    std::vector<HashValue*, HugePageAllocator<HashValue*>> data;
+    std::span<HashValue*> data;
 
   private:
     // u mod the bucket count without a division. Since reciprocal lies within 1 below
@@ -114,12 +118,28 @@ class Hashtable64 {
             1u << (((bucket & 1) << 2) | (static_cast<std::uint64_t>(key) >> 62)));
     }
 
-    // Per bucket, the summary bits of every key put there since the last clear (the byte
-    // bucket / 2 holds them): a clear bit proves the key absent. Entries leave a chain only
-    // through clear, so it never misleads.
-    std::vector<std::uint8_t> summary;
     std::int32_t mod;
     std::int32_t entries = 0;
     std::uint64_t reciprocal;   // floor((2^64 - 1) / mod), at least 2^64 / mod - 1
     std::uint64_t wrapResidue;  // 2^64 mod mod
+
+    // The bucket heads, then the key summary, in one allocation: on huge pages the summary
+    // fits in the room that the heads leave in their last page, so it takes no memory of its
+    // own and, like the heads, is reached without misses in the address-translation cache.
+    class Block {
+      public:
+        Block(std::size_t heads, std::size_t summaryBytes);
+        Block(const Block&) = delete;
+        Block& operator=(const Block&) = delete;
+        ~Block() { HugePageAllocator<HashValue*>().deallocate(words, count); }
+
+        std::size_t count;
+        HashValue** words;
+    };
+
+    Block block;
+    // Per bucket, the summary bits of every key put there since the last clear (the byte
+    // bucket / 2 holds them): a clear bit proves the key absent. Entries leave a chain only
+    // through clear, so it never misleads.
+    std::span<std::uint8_t> summary;
 };
