@@ -12,11 +12,6 @@ namespace {
 constexpr std::int64_t MAX_BUCKETS = std::numeric_limits<std::int32_t>::max();
 
 // Trial division by the odd numbers up to the square root; value is odd and above 2.
-// Four summary bits per bucket, two buckets to a byte.
-std::size_t summaryBytes(std::int32_t buckets) {
-    return static_cast<std::size_t>(buckets) / 2 + 1;
-}
-
 bool isPrime(std::int64_t value) {
     const auto limit = static_cast<std::int64_t>(std::floor(std::sqrt(static_cast<double>(value))));
     for (std::int64_t d = 3; d <= limit; d += 2) {
@@ -57,13 +52,13 @@ Hashtable64::Hashtable64(std::int32_t size)
       reciprocal(~std::uint64_t{0} / static_cast<std::uint64_t>(mod)),
       wrapResidue((~std::uint64_t{0} % static_cast<std::uint64_t>(mod) + 1) %
                   static_cast<std::uint64_t>(mod)),
-      block(static_cast<std::size_t>(mod), summaryBytes(mod)) {
+      block(static_cast<std::size_t>(mod), static_cast<std::size_t>(mod)) {
     const auto buckets = static_cast<std::size_t>(mod);
     data = std::span<HashValue*>(block.words, buckets);
     std::uninitialized_value_construct_n(data.begin(), buckets);
     // The summary's bytes start right after the last head.
     auto* const bytes = reinterpret_cast<std::uint8_t*>(block.words + buckets);
-    summary = std::span<std::uint8_t>(bytes, summaryBytes(mod));
+    summary = std::span<std::uint8_t>(bytes, buckets);
     std::uninitialized_value_construct_n(summary.begin(), summary.size());
 }
 
@@ -81,7 +76,7 @@ void Hashtable64::put(std::int64_t key, HashValue* entry) {
     if (entry == nullptr) throw std::invalid_argument("Hashtable64::put: no entry to store");
     const auto bucket = static_cast<std::size_t>(hashFunction(key));
     HashValue*& head = data[bucket];
-    summary[bucket >> 1] |= summaryBit(bucket, key);
+    summary[bucket] |= summaryBit(key);
     entry->key = key;
     entry->next = head;
     head = entry;

@@ -63,7 +63,7 @@ class Hashtable64 {
         const auto bucket = static_cast<std::size_t>(hashFunction(key));
         // Most probes miss: the bucket's key summary, small enough to stay in cache, settles
         // nearly all of them before the far larger head array is read.
-        if ((summary[bucket >> 1] & summaryBit(bucket, key)) == 0) return nullptr;
+        if ((summary[bucket] & summaryBit(key)) == 0) return nullptr;
         for (HashValue* entry = data[bucket]; entry != nullptr; entry = entry->next) {
             if (entry->key == key) return entry;
         }
@@ -84,14 +84,14 @@ class Hashtable64 {
     // Starts loading the bucket head and key summary of key, for a probe that follows shortly.
     void prefetch(std::int64_t key) const {
         const auto bucket = static_cast<std::size_t>(hashFunction(key));
-        __builtin_prefetch(&summary[bucket >> 1]);
+        __builtin_prefetch(&summary[bucket]);
         __builtin_prefetch(&data[bucket]);
     }
     // Starts loading the first entry of key's chain if the probe will walk it; the bucket
     // should be loaded already.
     void prefetchEntry(std::int64_t key) const {
         const auto bucket = static_cast<std::size_t>(hashFunction(key));
-        if ((summary[bucket >> 1] & summaryBit(bucket, key)) == 0) return;
+        if ((summary[bucket] & summaryBit(key)) == 0) return;
         if (const HashValue* head = data[bucket]) __builtin_prefetch(head);
     }
 
@@ -111,11 +111,10 @@ class Hashtable64 {
         return r;
     }
 
-    // Four bits per bucket, two buckets to a byte of summary: one bit for each value of the
-    // key's top two bits, which the bucket index leaves free.
-    static std::uint8_t summaryBit(std::size_t bucket, std::int64_t key) {
-        return static_cast<std::uint8_t>(
-            1u << (((bucket & 1) << 2) | (static_cast<std::uint64_t>(key) >> 62)));
+    // A byte per bucket: one bit for each value of the key's top three bits, which the bucket
+    // index leaves free.
+    static std::uint8_t summaryBit(std::int64_t key) {
+        return static_cast<std::uint8_t>(1u << (static_cast<std::uint64_t>(key) >> 61));
     }
 
     std::int32_t mod;
@@ -138,8 +137,7 @@ class Hashtable64 {
     };
 
     Block block;
-    // Per bucket, the summary bits of every key put there since the last clear (the byte
-    // bucket / 2 holds them): a clear bit proves the key absent. Entries leave a chain only
-    // through clear, so it never misleads.
+    // Per bucket, the summary bits of every key put there since the last clear: a clear bit
+    // proves the key absent. Entries leave a chain only through clear, so it never misleads.
     std::span<std::uint8_t> summary;
 };
