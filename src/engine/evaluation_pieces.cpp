@@ -176,8 +176,8 @@ AttackBalance attackBalance(const Chessboard& b) {
 
 }  // namespace
 
-// Pieces of the side to move on the squares of pieces, attacked more often than defended:
-// integer counts, so any order gives the same.
+// Of the side to move's pieces given, those attacked more often than defended, and by how
+// much: integer counts, so any order gives the same.
 void Evaluation::countAttackMajorities(const Chessboard& b, std::uint64_t pieces) {
     const auto own = b.wturn ? b.wthreats : b.bthreats;
     const auto opp = b.wturn ? b.bthreats : b.wthreats;
