@@ -96,23 +96,6 @@ void Chessboard::reset() {
     std::fill(std::begin(ep_file), std::end(ep_file), 0);
 }
 
-float Chessboard::pieceVal(char16_t letter) {
-    switch (upperLetter(letter)) {
-        case u'P':
-            return 1.0f;
-        case u'N':
-            return 3.0f;
-        case u'B':
-            return 3.0f;
-        case u'R':
-            return 5.0f;
-        case u'Q':
-            return 9.0f;
-        default:
-            return 0.0f;
-    }
-}
-
 std::string Chessboard::toString() const {
     std::string text;
     for (int row = 9; row >= 2; --row) {

@@ -34,7 +34,7 @@ class Chessboard {
     static bool isWhitePiece(char16_t c) { return c > u'a'; }
     static bool isBlackPiece(char16_t c) { return c >= 47 && c <= 96; }
     // P 1, N 3, B 3, R 5, Q 9, anything else 0.
-    static float pieceVal(char16_t letter);
+    static float pieceVal(char16_t letter) { return static_cast<float>(letterValue(letter)); }
     // Whether b is worth less than a, for the quiescence search's capture filter.
     static bool lesserValue(char16_t a, char16_t b) {
         const char16_t ub = upperLetter(b);

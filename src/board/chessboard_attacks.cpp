@@ -124,8 +124,11 @@ void Chessboard::shiftRaysThrough(int row, int col, int delta) {
 void Chessboard::refreshSideMasks(int row, int col) {
     const std::uint64_t bit = std::uint64_t{1} << ((row - 2) * 8 + col - 2);
     const char16_t c = board[row][col];
-    whitePieces = isWhitePiece(c) ? whitePieces | bit : whitePieces & ~bit;
-    blackPieces = isBlackPiece(c) ? blackPieces | bit : blackPieces & ~bit;
+    // Masks, not branches: which side stands on a square changes from move to move.
+    const std::uint64_t white = 0 - static_cast<std::uint64_t>(isWhitePiece(c));
+    const std::uint64_t black = 0 - static_cast<std::uint64_t>(isBlackPiece(c));
+    whitePieces = (whitePieces & ~bit) | (bit & white);
+    blackPieces = (blackPieces & ~bit) | (bit & black);
 }
 
 void Chessboard::setSquare(int row, int col, char16_t now) {

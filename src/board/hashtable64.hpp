@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -8,6 +9,41 @@
 #include "board/huge_page_allocator.hpp"
 
 class Chessboard;
+
+// The Zobrist row of a letter, as Hashtable64::pieceToInt gives it.
+constexpr int zobristRow(char16_t letter) {
+    // Only ASCII letters count: lower case is White, upper case Black.
+    const bool upper = letter >= u'A' && letter <= u'Z';
+    const char16_t folded = upper ? static_cast<char16_t>(letter - u'A' + u'a') : letter;
+    int row = 0;
+    switch (folded) {
+        case u'r':
+            row = 1;
+            break;
+        case u'n':
+            row = 2;
+            break;
+        case u'b':
+            row = 3;
+            break;
+        case u'k':
+            row = 4;
+            break;
+        case u'q':
+            row = 5;
+            break;
+        default:
+            break;
+    }
+    return upper ? row + 6 : row;
+}
+
+inline constexpr auto kZobristRows = [] {
+    std::array<std::int8_t, 128> rows{};
+    for (char16_t c = 0; c < rows.size(); ++c)
+        rows[c] = static_cast<std::int8_t>(zobristRow(c));
+    return rows;
+}();
 
 // Chained hash table keyed by 64-bit position keys, used for both transposition tables.
 // It owns only its bucket array; entries come from the caller (normally a HashValPool).
@@ -22,30 +58,8 @@ class Hashtable64 {
 
     // White p r n b k q are rows 0 to 5, Black P R N B K Q rows 6 to 11; anything else 0.
     static int pieceToInt(char16_t letter) {
-        // Only ASCII letters count: lower case is White, upper case Black.
-        const bool upper = letter >= u'A' && letter <= u'Z';
-        const char16_t folded = upper ? static_cast<char16_t>(letter - u'A' + u'a') : letter;
-        int row = 0;
-        switch (folded) {
-            case u'r':
-                row = 1;
-                break;
-            case u'n':
-                row = 2;
-                break;
-            case u'b':
-                row = 3;
-                break;
-            case u'k':
-                row = 4;
-                break;
-            case u'q':
-                row = 5;
-                break;
-            default:
-                break;
-        }
-        return upper ? row + 6 : row;
+        // Looked up: every key update asks for it, and the switch costs branches.
+        return letter < kZobristRows.size() ? kZobristRows[letter] : zobristRow(letter);
     }
     // Full position key of a board; whiteToMove, not the board's own flag, decides the
     // side-to-move term.

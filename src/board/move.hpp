@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -50,4 +51,22 @@ constexpr char16_t upperLetter(char16_t c) {
 }
 constexpr char16_t lowerLetter(char16_t c) {
     return (c >= u'A' && c <= u'Z') ? c - u'A' + u'a' : c;
+}
+
+// P 1, N 3, B 3, R 5, Q 9 in either case, by ASCII code.
+inline constexpr auto kLetterValues = [] {
+    std::array<std::int8_t, 128> v{};
+    const char16_t letters[5] = {u'P', u'N', u'B', u'R', u'Q'};
+    const std::int8_t values[5] = {1, 3, 3, 5, 9};
+    for (int i = 0; i < 5; ++i) {
+        v[letters[i]] = values[i];
+        v[lowerLetter(letters[i])] = values[i];
+    }
+    return v;
+}();
+
+// A piece letter's value, anything else 0: a table, as the search asks for it several
+// times per move.
+constexpr int letterValue(char16_t c) {
+    return c < kLetterValues.size() ? kLetterValues[c] : 0;
 }

@@ -68,7 +68,7 @@ class Vog final {
     static void templistSort(Move** moves, int searchLevel, int depth, int n);
     static void QuickSort(Move** a, int lo0, int hi0);
     // P 1, N 3, B 3, R 5, Q 9, anything else 0.
-    static int pieceVal(char16_t piece);
+    static int pieceVal(char16_t piece) { return letterValue(piece); }
 
     static float quiscentSearch(float alpha, float beta, int searchLevel, int qply);
     // Fills row with the quiescence moves, null after the last; returns their count, which

@@ -15,27 +15,6 @@ bool enemyPawnAttacks(const Chessboard& b, int r, int c) {
 
 }  // namespace
 
-int Vog::pieceVal(char16_t piece) {
-    switch (piece) {
-        case u'P':
-        case u'p':
-            return 1;
-        case u'N':
-        case u'n':
-        case u'B':
-        case u'b':
-            return 3;
-        case u'R':
-        case u'r':
-            return 5;
-        case u'Q':
-        case u'q':
-            return 9;
-        default:
-            return 0;
-    }
-}
-
 void Vog::templistSort(Move** moves, int searchLevel, int depth, int n) {
     const std::int64_t key = cb->getHashKey();
     const HashValue* entry = depth <= 0 ? qTable->get(key) : nullptr;
