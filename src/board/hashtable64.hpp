@@ -46,7 +46,8 @@ inline constexpr auto kZobristRows = [] {
 }();
 
 // Chained hash table keyed by 64-bit position keys, used for both transposition tables.
-// It owns only its bucket array; entries come from the caller (normally a HashValPool).
+// It owns only its bucket heads and key summary; entries come from the caller (normally a
+// HashValPool).
 class Hashtable64 {
   public:
     // Zobrist tables: fixed constants, distinct and non-zero. Key arithmetic is unsigned;
