@@ -116,13 +116,18 @@ void ChessGUI::closeEvent(QCloseEvent* event) {
 void ChessGUI::undoMove() {
     if (!board->movelist.empty()) {
         board->undoMove();
+        showTurn();
         update();
     }
     game->gameOver = false;
 }
 
-void ChessGUI::changePlayer() {
+void ChessGUI::showTurn() {
     statusLabel->setText(QString("Turn: ") + (board->wturn ? "White" : "Black") + ".");
+}
+
+void ChessGUI::changePlayer() {
+    showTurn();
     update();
     const int r = board->checkMate();
     if (r == 1) {
@@ -151,16 +156,14 @@ void ChessGUI::menuListener::actionPerformed(const QString& command) {
     if (command == "New game") {
         gui.board->reset();
         gui.game->reset();
+        gui.showTurn();
         gui.gameSettingsDialog->exec();
         gui.resetTLframe();
         gui.update();
     } else if (command == "Undo move") {
-        if (!gui.board->movelist.empty()) {
-            gui.board->undoMove();
-            gui.resetTLframe();
-            gui.update();
-        }
-        gui.game->gameOver = false;
+        const bool played = !gui.board->movelist.empty();
+        gui.undoMove();
+        if (played) gui.resetTLframe();
     } else if (command == "Load game") {
         const QString file = gui.chooseFile(false);
         if (!file.isEmpty()) gui.loadGame(file);
@@ -198,10 +201,12 @@ QString ChessGUI::chooseFile(bool save) {
 }
 
 void ChessGUI::message(bool question, const QString& title, const QString& text) {
-    QMessageBox box(question ? QMessageBox::Question : QMessageBox::Information, title, text,
+    // The texts carry their own line breaks. As plain text the box would wrap a line that
+    // is wider than its own limit; white space kept as written is never re-wrapped.
+    QMessageBox box(question ? QMessageBox::Question : QMessageBox::Information, title,
+                    "<p style=\"white-space:pre\">" + text.toHtmlEscaped() + "</p>",
                     QMessageBox::Ok);
-    // The help text has its own line breaks.
-    if (auto* label = box.findChild<QLabel*>("qt_msgbox_label")) label->setWordWrap(false);
+    box.setTextFormat(Qt::RichText);
     box.exec();
 }
 

@@ -37,6 +37,8 @@ class ChessGUI final : public QWidget {
     // After every move and every load: the turn text and the end-of-game messages.
     virtual void changePlayer();
     virtual void resetTLframe();
+    // The status line names the side to move; called after every change of the position.
+    void showTurn();
 
     // The two halves of "Save As" and "Load game" after the file chooser.
     void saveGame(const QString& file);

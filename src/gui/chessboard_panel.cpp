@@ -73,6 +73,12 @@ void ChessboardPanel::loadImages() {
     }
 }
 
+int ChessboardPanel::indexAt(int p, int extent) {
+    if (p < 0 || p >= extent) return -1;
+    // The largest i with edge(i, extent) <= p.
+    return (8 * p + 7) / extent;
+}
+
 const QImage& ChessboardPanel::image(char16_t piece, bool darkSquare) const {
     static const QImage none;
     const int index = pieceIndex(piece);
@@ -109,10 +115,12 @@ void ChessboardPanel::drawPieces(QPainter& g) {
     for (int i = 0; i < 8; ++i) {
         for (int j = 0; j < 8; ++j) {
             const char16_t square = flipboard ? shown[i + 2][9 - j] : shown[9 - i][j + 2];
-            const int x = (j * width) >> 3;
-            const int y = (i * height) >> 3;
+            const int x = edge(j, width);
+            const int y = edge(i, height);
             const bool dark = (i + j) % 2 == 1;
-            if (dark) g.fillRect(x, y, sqwidth, sqheight, bgColor);
+            // Up to the next square's edge: where the size is no multiple of 8, a square is a
+            // pixel larger than sqwidth or sqheight.
+            if (dark) g.fillRect(x, y, edge(j + 1, width) - x, edge(i + 1, height) - y, bgColor);
             if (pieceIndex(square) < 0) continue;
             const QImage& picture = image(square, dark);
             if (!picture.isNull()) {
@@ -128,7 +136,7 @@ void ChessboardPanel::drawPieces(QPainter& g) {
         const int col = flipboard ? 9 - firstcol : firstcol - 2;
         g.setPen(QPen(Qt::red, 2));
         g.setBrush(Qt::NoBrush);
-        g.drawRect(((col * width) >> 3) + 1, ((row * height) >> 3) + 1, sqwidth - 2, sqheight - 2);
+        g.drawRect(edge(col, width) + 1, edge(row, height) + 1, sqwidth - 2, sqheight - 2);
     }
 }
 
@@ -140,15 +148,12 @@ void ChessboardPanel::mousePressEvent(QMouseEvent* event) {
 void ChessboardPanel::GameListener::mousePressed(int x, int y) {
     ChessboardPanel& p = panel;
     if (p.gameOver) return;
-    const int columnWidth = p.QWidget::width() >> 3;
-    const int rowHeight = p.QWidget::height() >> 3;
-    if (columnWidth <= 0 || rowHeight <= 0 || x < 0 || y < 0) return;
-    const int col = x / columnWidth;
-    const int row = y / rowHeight;
+    // The square drawn under the pointer, by the drawing's own edges.
+    const int col = indexAt(x, p.QWidget::width());
+    const int row = indexAt(y, p.QWidget::height());
+    if (col < 0 || row < 0) return;
     const int r = p.flipboard ? row + 2 : 9 - row;
     const int c = p.flipboard ? 9 - col : col + 2;
-    // A press in the leftover strip names a frame square; nothing beyond the frame.
-    if (r < 0 || r > 11 || c < 0 || c > 11) return;
 
     if (p.firstclick) {
         p.firstrow = r;
@@ -193,7 +198,9 @@ void ChessboardPanel::pauseWithoutInput(int milliseconds) {
 void ChessboardPanel::showThinking() {
     const std::int64_t n = Vog::nodes;
     const std::int64_t q = Vog::qnodes;
-    gui->TLframe->set(static_cast<float>(q) / static_cast<float>(q + n), Vog::hashUsage());
+    // A book move or a lone legal move is found without a node: its share is none, not 0/0.
+    const float share = q + n == 0 ? 0.0f : static_cast<float>(q) / static_cast<float>(q + n);
+    gui->TLframe->set(share, Vog::hashUsage());
     gui->TLframe->setText(Vog::thinkingLine());
 }
 
@@ -219,6 +226,8 @@ void ChessboardPanel::think() {
     }
     gui->changePlayer();
     gui->statusLabel->repaint();
+    // Mated or stalemated: changePlayer has announced it, and there is no move to look for.
+    if (board->checkMate() != 0) return;
     gui->TLframe->clearText();
     timer.restart();
 

@@ -38,6 +38,12 @@ class ChessboardPanel : public QWidget {
     // The image of a piece letter on a light or dark square (null when not loaded).
     const QImage& image(char16_t piece, bool darkSquare) const;
 
+    // The pixel where display row or column i (0 to 8) starts on a side of `extent` pixels;
+    // i = 8 gives the far edge.
+    static int edge(int i, int extent) { return (i * extent) >> 3; }
+    // The display row or column whose drawn area holds pixel p, or -1 off the board.
+    static int indexAt(int p, int extent);
+
     std::int32_t width = 0;
     std::int32_t height = 0;
     std::int32_t sqheight = 0;

@@ -1,6 +1,7 @@
 #include "gui/examine_game_dialog.hpp"
 
 #include <QGridLayout>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include "gui/chess_gui.hpp"
@@ -16,6 +17,7 @@ ExamineGameDialog::ExamineGameDialog(ChessGUI* mainWindow)
     setWindowTitle("Examine game");
     setModal(true);
     auto* grid = new QGridLayout(panel);
+    grid->setContentsMargins(0, 0, 0, 0);  // the dialog's own layout gives the margin
     grid->setHorizontalSpacing(5);
     grid->setVerticalSpacing(5);
     grid->addWidget(playButton, 0, 0);
@@ -26,6 +28,10 @@ ExamineGameDialog::ExamineGameDialog(ChessGUI* mainWindow)
     layout->addWidget(panel);
     for (QPushButton* button : {playButton, undoButton, undoAllButton, stopExaminingButton}) {
         button->setAutoDefault(false);
+        // The style's least button width would make the dialog wider than its 280 pixels;
+        // the text and the style's margins are all that a button needs to be read.
+        button->setMinimumWidth(button->fontMetrics().horizontalAdvance(button->text()) +
+                                2 * button->style()->pixelMetric(QStyle::PM_ButtonMargin));
         connect(button, &QPushButton::clicked, this,
                 [this, button] { knapLytter.actionPerformed(button->text()); });
     }

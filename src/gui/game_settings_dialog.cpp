@@ -44,6 +44,10 @@ GameSettingsDialog::GameSettingsDialog(ChessboardPanel* panel)
     adjustSize();
 }
 
+void GameSettingsDialog::reject() {
+    knapLytter.actionPerformed(okButton->text());
+}
+
 void GameSettingsDialog::KnapLytter::actionPerformed(const QString& command) {
     if (command != "Ok") return;
     // A decimal integer with an optional sign; anything else keeps the dialog open.

@@ -16,6 +16,10 @@ class GameSettingsDialog : public QDialog {
   public:
     explicit GameSettingsDialog(ChessboardPanel* cbPanel);
 
+    // Escape and the window's close button confirm the dialog as "Ok" does: the player
+    // never leaves it with a choice on screen that does not take effect.
+    void reject() override;
+
     // Serves the dialog's one button, told apart by its text.
     class KnapLytter {
       public:

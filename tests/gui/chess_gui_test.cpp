@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "board/move_stream.hpp"
@@ -39,8 +40,17 @@ TEST_F(MainWindow, BuildsItsWindowsAndMenus) {
     ASSERT_EQ(answers.boxes.size(), 1u);
     EXPECT_EQ(answers.boxes[0].icon, QMessageBox::Question);
     EXPECT_EQ(answers.boxes[0].title, "Help");
-    EXPECT_EQ(answers.boxes[0].text.substr(0, 40), "This is the chess playing program Vog.\n\n");
-    EXPECT_NE(answers.boxes[0].text.find("\nis not implemented in this GUI."), std::string::npos);
+    // Eight lines as written, none of them wrapped by the box.
+    EXPECT_EQ(answers.boxes[0].text,
+              "This is the chess playing program Vog.\n"
+              "\n"
+              "To move a piece you click on it, then the square gets a red marking.\n"
+              "Next, you click on the square you want to move the piece to.\n"
+              "If the move is legal, it's played.\n"
+              "\n"
+              "Note, that underpromotion by the human player and the 50-moves-rule\n"
+              "is not implemented in this GUI.");
+    EXPECT_EQ(answers.boxes[0].rows, 8);
 }
 
 TEST_F(MainWindow, AnnouncesTheEndOfTheGame) {
@@ -182,20 +192,27 @@ TEST_F(MainWindow, DamagedFilesKeepTheMovesBeforeTheBadRecord) {
         change(records[index]);
         return streamOf(records);
     };
+    const char* damaged = "it is not a saved game or it is damaged";
     struct Case {
         const char* what;
         std::string bytes;
         std::size_t kept;
+        const char* reason;
     } cases[] = {
-        {"truncated in the third record", whole.substr(0, whole.size() - 10), 2},
-        {"origin off the board", with(1, [](Move& m) { m.orow = 40; }), 1},
-        {"negative square", with(1, [](Move& m) { m.dcol = -7; }), 1},
-        {"empty origin", with(0, [](Move& m) { m.orow = 5; }), 0},
-        {"move of the wrong side", streamOf({game[1]}), 0},
-        {"promotion the position lacks", with(2, [](Move& m) { m.promote = true; }), 2},
-        {"foreign file", "a text file, not a game\n", 0},
-        {"empty file", "", 0},
-        {"bad type code", whole.substr(0, 4) + "\x7A", 0},
+        {"truncated in the third record", whole.substr(0, whole.size() - 10), 2, damaged},
+        {"origin off the board", with(1, [](Move& m) { m.orow = 40; }), 1,
+         "move 2 of the file is not a legal move"},
+        {"negative square", with(1, [](Move& m) { m.dcol = -7; }), 1,
+         "move 2 of the file is not a legal move"},
+        {"empty origin", with(0, [](Move& m) { m.orow = 5; }), 0,
+         "move 1 of the file is not a legal move"},
+        {"move of the wrong side", streamOf({game[1]}), 0,
+         "move 1 of the file is not a legal move"},
+        {"promotion the position lacks", with(2, [](Move& m) { m.promote = true; }), 2,
+         "move 3 of the file is not a legal move"},
+        {"foreign file", "a text file, not a game\n", 0, damaged},
+        {"empty file", "", 0, damaged},
+        {"bad type code", whole.substr(0, 4) + "\x7A", 0, damaged},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -211,6 +228,7 @@ TEST_F(MainWindow, DamagedFilesKeepTheMovesBeforeTheBadRecord) {
         ASSERT_EQ(answers.boxes.size(), 1u);
         EXPECT_EQ(answers.boxes[0].icon, QMessageBox::Warning);
         EXPECT_NE(answers.boxes[0].text.find(file.string()), std::string::npos);
+        EXPECT_NE(answers.boxes[0].text.find(c.reason), std::string::npos) << answers.boxes[0].text;
         EXPECT_NE(answers.boxes[0].text.find(std::to_string(c.kept) + " move"), std::string::npos)
             << answers.boxes[0].text;
     }
@@ -252,7 +270,106 @@ TEST_F(MainWindow, UndoMoveTakesBackOnePlyAndClearsTheEnd) {
     EXPECT_EQ(gui->statusLabel->text(), "Turn: Black.");
     menu("Undo move");
     EXPECT_TRUE(gui->board->movelist.empty());
-    EXPECT_EQ(gui->statusLabel->text(), "Turn: Black.");  // not updated by the undo
+    EXPECT_EQ(gui->statusLabel->text(), "Turn: White.");
+}
+
+// After every change of the position the status line names the side to move.
+TEST_F(MainWindow, TheStatusLineNamesTheSideToMove) {
+    open();
+    const auto file = folder.path() / "three.game";
+    play(*gui->board, "e2e4 e7e5 g1f3");
+    gui->saveGame(QString::fromStdString(file.string()));
+    gui->board->reset();
+
+    using Button = QPushButton* ExamineGameDialog::*;
+    auto examine = [this](std::vector<Button> buttons) {
+        return [this, buttons] {
+            answers.examine.push_back([buttons](ExamineGameDialog& dialog) {
+                for (Button button : buttons)
+                    QTest::mouseClick(dialog.*button, Qt::LeftButton);
+                dialog.reject();
+            });
+            menu("Examine game");
+        };
+    };
+    auto move = [this](const char* from, const char* to) {
+        return [this, from, to] {
+            click(from);
+            click(to);
+        };
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        std::size_t plies;
+        const char* status;
+    } steps[] = {
+        {"a move", move("d2", "d4"), 1, "Turn: Black."},
+        {"undo move", [this] { menu("Undo move"); }, 0, "Turn: White."},
+        {"a move again", move("d2", "d4"), 1, "Turn: Black."},
+        {"a new game", [this] { menu("New game"); }, 0, "Turn: White."},
+        {"a loaded game",
+         [&] {
+             answers.files.push_back(choose(file));
+             menu("Load game");
+         },
+         3, "Turn: Black."},
+        {"examine: undo", examine({&ExamineGameDialog::undoButton}), 2, "Turn: White."},
+        {"examine: undo again", examine({&ExamineGameDialog::undoButton}), 1, "Turn: Black."},
+        {"examine: undo all", examine({&ExamineGameDialog::undoAllButton}), 0, "Turn: White."},
+        {"a move to examine", move("e2", "e4"), 1, "Turn: Black."},
+        {"examine: undo all and play",
+         examine({&ExamineGameDialog::undoAllButton, &ExamineGameDialog::playButton}), 1,
+         "Turn: Black."},
+        {"examine: undo and play",
+         examine({&ExamineGameDialog::undoButton, &ExamineGameDialog::playButton}), 1,
+         "Turn: Black."},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        EXPECT_EQ(gui->board->movelist.size(), step.plies);
+        EXPECT_EQ(gui->statusLabel->text().toStdString(), step.status);
+    }
+}
+
+// A position seen for the second time plays on; its third occurrence is a draw.
+TEST_F(MainWindow, ADrawComesAtTheThirdOccurrenceOfAPosition) {
+    open();
+    const char* knights[] = {"g1", "f3", "g8", "f6", "f3", "g1", "f6", "g8"};
+    for (const char* square : knights)
+        click(square);
+    EXPECT_EQ(gui->board->movelist.size(), 4u);
+    EXPECT_TRUE(answers.boxes.empty());  // the start position for the second time
+    EXPECT_FALSE(gui->game->gameOver);
+    for (const char* square : knights)
+        click(square);
+    EXPECT_EQ(gui->board->movelist.size(), 8u);
+    ASSERT_EQ(answers.boxes.size(), 1u);
+    EXPECT_EQ(answers.boxes[0].title, "Draw");
+    EXPECT_TRUE(gui->game->gameOver);
+}
+
+// A game loaded after a finished one takes clicks again, from a clean selection.
+TEST_F(MainWindow, AGameLoadedAfterTheEndTakesClicksAgain) {
+    open();
+    const auto file = folder.path() / "opening.game";
+    play(*gui->board, "e2e4");
+    gui->saveGame(QString::fromStdString(file.string()));
+    gui->board->reset();
+    for (const char* square : {"f2", "f3", "e7", "e5", "g2", "g4", "d8", "h4"})
+        click(square);
+    ASSERT_TRUE(gui->game->gameOver);
+    EXPECT_FALSE(gui->game->firstclick);  // the mating click left the selection state
+
+    answers.files.push_back(choose(file));
+    menu("Load game");
+    EXPECT_FALSE(gui->game->gameOver);
+    EXPECT_TRUE(gui->game->firstclick);
+    click("e7");
+    click("e5");
+    ASSERT_EQ(gui->board->movelist.size(), 2u);
+    EXPECT_EQ(gui->board->board[6][6], u'P');
 }
 
 }  // namespace

@@ -8,24 +8,48 @@ namespace {
 
 using BoardView = GuiTest;
 
-TEST_F(BoardView, MapsPressesToSquaresInBothOrientations) {
+// Board coordinates of a square named like "e2".
+std::pair<int, int> coordinates(const char* square) {
+    return {square[1] - '1' + 2, square[0] - 'a' + 2};
+}
+
+// In the window on an X display the panel is 600 x 575 (the offscreen platform's menu and
+// status bars leave it 577): columns start every 75 pixels, rows at 0, 71, 143, 215, 287,
+// 359, 431 and 503, drifting away from multiples of 71.
+TEST_F(BoardView, APressSelectsTheSquareDrawnUnderThePointer) {
     open();
+    ChessboardPanel& view = *gui->game;
+    view.setFixedSize(600, 575);
+    QApplication::processEvents();
+    ASSERT_EQ(view.size(), QSize(600, 575));
     struct Case {
         bool flipped;
-        int col, row;  // display square, 0 0 top left
-        int r, c;      // board coordinates
-    } cases[] = {{false, 0, 0, 9, 2}, {false, 7, 7, 2, 9}, {false, 4, 6, 3, 6},
-                 {true, 0, 0, 2, 9},  {true, 7, 7, 9, 2},  {true, 4, 6, 8, 5}};
-    ChessboardPanel& view = *gui->game;
+        int x, y;
+        const char* square;  // null: off the board, the press is ignored
+    } cases[] = {
+        {false, 0, 0, "a8"},       {false, 74, 70, "a8"},     {false, 75, 71, "b7"},
+        {false, 524, 286, "g5"},   {false, 525, 287, "h4"},   {false, 374, 430, "e3"},
+        {false, 375, 431, "f2"},   {false, 449, 502, "f2"},   {false, 450, 503, "g1"},
+        {false, 300, 568, "e1"},   {false, 599, 574, "h1"},   {false, 599, 0, "h8"},
+        {true, 0, 0, "h1"},        {true, 74, 71, "h2"},      {true, 449, 502, "c7"},
+        {true, 450, 503, "b8"},    {true, 0, 574, "h8"},      {true, 599, 574, "a8"},
+        {false, -1, 10, nullptr},  {false, 600, 10, nullptr}, {false, 10, -1, nullptr},
+        {false, 10, 575, nullptr}, {true, 599, 575, nullptr},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.flipped << " " << c.col << " " << c.row);
+        SCOPED_TRACE(testing::Message() << c.flipped << " " << c.x << "," << c.y);
         view.flipboard = c.flipped;
         view.reset();
-        const int w = view.QWidget::width();
-        const int h = view.QWidget::height();
-        click(QPoint(((c.col * w) >> 3) + 3, ((c.row * h) >> 3) + 3));
-        EXPECT_EQ(view.firstrow, c.r);
-        EXPECT_EQ(view.firstcol, c.c);
+        click(QPoint(c.x, c.y));
+        if (c.square == nullptr) {
+            EXPECT_TRUE(view.firstclick);
+            EXPECT_EQ(view.firstrow, 0);
+            EXPECT_EQ(view.firstcol, 0);
+            continue;
+        }
+        const auto [r, col] = coordinates(c.square);
+        EXPECT_EQ(view.firstrow, r);
+        EXPECT_EQ(view.firstcol, col);
     }
 }
 
@@ -56,22 +80,6 @@ TEST_F(BoardView, APromotionByClicksBecomesAQueen) {
     EXPECT_EQ(gui->board->board[8][2], u'.');
 }
 
-TEST_F(BoardView, TheLeftoverStripNamesAFrameSquare) {
-    open();
-    // 597 x 565: neither side is a multiple of 8, so a strip of 5 pixels is left over.
-    gui->game->setFixedSize(597, 565);
-    QApplication::processEvents();
-    ASSERT_EQ(gui->game->QWidget::width(), 597);
-    const std::string start = position();
-    click(QPoint(596, 564));
-    EXPECT_EQ(gui->game->firstrow, 1);
-    EXPECT_EQ(gui->game->firstcol, 10);
-    EXPECT_FALSE(gui->game->firstclick);  // a frame letter can be selected
-    click("e4");
-    EXPECT_TRUE(gui->game->firstclick);
-    EXPECT_EQ(position(), start);
-}
-
 TEST_F(BoardView, IgnoresPressesAfterTheEndOfTheGameAndTheEnginesColour) {
     open();
     gui->game->computerWhite = true;  // not started: only the selection rule is tested
@@ -83,10 +91,28 @@ TEST_F(BoardView, IgnoresPressesAfterTheEndOfTheGameAndTheEnginesColour) {
     EXPECT_EQ(gui->game->firstrow, 3);
 }
 
+// The board holds no more moves: a click on a legal move plays nothing and nothing fails.
+TEST_F(BoardView, AClickOnAFullBoardPlaysNothing) {
+    open();
+    Chessboard& b = *gui->board;
+    const char* knights[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
+    while (b.roomLeft() > 0)
+        play(b, knights[b.movelist.size() % 4]);
+    ASSERT_EQ(b.movelist.size(), 398u);
+    const std::string full = position();
+    click("e2");
+    click("e4");
+    EXPECT_EQ(b.movelist.size(), 398u);
+    EXPECT_EQ(position(), full);
+}
+
 QRgb pixel(const QImage& image, int x, int y) {
     return image.pixel(x, y) & 0xFFFFFF;
 }
 
+// Every square is filled up to the next one's edge (no light lines through the dark
+// squares), the top-left square is light in both orientations, and the red outline of a
+// selection lies on the selected square's place in either orientation.
 TEST_F(BoardView, DrawsSquaresOutlineAndBothOrientations) {
     open();
     ChessboardPanel& view = *gui->game;
@@ -97,20 +123,39 @@ TEST_F(BoardView, DrawsSquaresOutlineAndBothOrientations) {
     for (bool flipped : {false, true}) {
         view.flipboard = flipped;
         const QImage shot = view.grab().toImage();
-        EXPECT_EQ(pixel(shot, 2, 2), white) << flipped;            // a8 or h1
-        EXPECT_EQ(pixel(shot, (w >> 3) + 2, 2), dark) << flipped;  // b8 or g1
-        EXPECT_EQ(pixel(shot, ((2 * w) >> 3) + 2, ((2 * h) >> 3) + 2), white) << flipped;  // c6, f3
-        EXPECT_EQ(pixel(shot, 2, ((3 * h) >> 3) + 2), dark) << flipped;  // a5 or h4
+        for (int i = 0; i < 8; ++i) {
+            for (int j = 0; j < 8; ++j) {
+                SCOPED_TRACE(testing::Message() << flipped << " row " << i << " column " << j);
+                const int left = ChessboardPanel::edge(j, w);
+                const int right = ChessboardPanel::edge(j + 1, w) - 1;
+                const int top = ChessboardPanel::edge(i, h);
+                const int bottom = ChessboardPanel::edge(i + 1, h) - 1;
+                const QRgb expected = (i + j) % 2 == 1 ? dark : white;
+                for (const QPoint corner : {QPoint(left, top), QPoint(right, top),
+                                            QPoint(left, bottom), QPoint(right, bottom)}) {
+                    EXPECT_EQ(pixel(shot, corner.x(), corner.y()), expected) << corner.y();
+                }
+            }
+        }
     }
-    view.flipboard = false;
 
-    click("e2");  // selected: red outline inside the square
-    const QImage selected = view.grab().toImage();
-    const int x = (4 * w) >> 3;
-    const int y = (6 * h) >> 3;
-    EXPECT_EQ(pixel(selected, x + 1, y + (h >> 4)), 0xFF0000u);
-    click("e2");  // cancelled: the outline is gone
-    EXPECT_NE(pixel(view.grab().toImage(), x + 1, y + (h >> 4)), 0xFF0000u);
+    struct Case {
+        bool flipped;
+        int col, row;  // the display square of e2
+    } outlines[] = {{false, 4, 6}, {true, 3, 1}};
+    for (const Case& c : outlines) {
+        SCOPED_TRACE(c.flipped);
+        view.flipboard = c.flipped;
+        view.reset();
+        click("e2");  // selected: red outline inside the square
+        const QImage selected = view.grab().toImage();
+        const int x = ChessboardPanel::edge(c.col, w);
+        const int y = ChessboardPanel::edge(c.row, h);
+        EXPECT_EQ(pixel(selected, x + 1, y + (h >> 4)), 0xFF0000u);
+        EXPECT_EQ(pixel(selected, x + (w >> 4), y + 1), 0xFF0000u);
+        click("e2");  // cancelled: the outline is gone
+        EXPECT_NE(pixel(view.grab().toImage(), x + 1, y + (h >> 4)), 0xFF0000u);
+    }
 }
 
 TEST_F(BoardView, FlipBoardItemTurnsTheBoardAndBack) {

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QStyle>
+#include <string>
+#include <vector>
+
 #include "gui/examine_game_dialog.hpp"
 #include "gui/game_settings_dialog.hpp"
 #include "gui_fixture.hpp"
@@ -18,15 +22,20 @@ TEST_F(Dialogs, SettingsOkWantsANumberAndAppliesTheChoice) {
     EXPECT_FALSE(gui->game->computerWhite);
     EXPECT_EQ(gui->game->seconds, 7);
 
-    bool openAfterLetters = false;
+    // A text that is no whole number keeps the dialog open, however the player leaves it.
+    std::vector<std::string> keptOpen;
     answers.settings.push_back([&](GameSettingsDialog& dialog) {
-        dialog.secondsField->setText("abc");
-        press(dialog.okButton);
-        openAfterLetters = dialog.isVisible();
+        for (const char* text : {"abc", "3x", "5 s", "", "9999999999"}) {
+            for (Exit exit : {Exit::Ok, Exit::Escape, Exit::Close}) {
+                dialog.secondsField->setText(text);
+                leave(dialog, exit);
+                if (dialog.isVisible()) keptOpen.push_back(text + std::string(" ") + nameOf(exit));
+            }
+        }
         confirm("none", "2")(dialog);
     });
     menu("Game Settings");
-    EXPECT_TRUE(openAfterLetters);
+    EXPECT_EQ(keptOpen.size(), 15u);
     EXPECT_FALSE(gui->gameSettingsDialog->isVisible());
     EXPECT_FALSE(gui->game->computerWhite);
     EXPECT_FALSE(gui->game->computerBlack);
@@ -45,6 +54,78 @@ TEST_F(Dialogs, SettingsOkWantsANumberAndAppliesTheChoice) {
     click("e7");
     click("e5");
     EXPECT_EQ(gui->board->movelist.size(), 2u);
+}
+
+// However the settings dialog is left, on each of its three openings, the choice it shows
+// takes effect: Vog plays that side, at once when it is to move, else in answer to a move.
+TEST_F(Dialogs, EveryWayOutOfTheSettingsAppliesThem) {
+    for (const char* opening : {"start-up", "New game", "Game Settings"}) {
+        for (Exit exit : {Exit::Ok, Exit::Escape, Exit::Close}) {
+            for (const char* who : {"white", "black"}) {
+                SCOPED_TRACE(testing::Message() << opening << ", " << nameOf(exit) << ", " << who);
+                gui.reset();
+                resetEngineState();  // the search's class-wide moves belonged to that board
+                const bool atStart = std::string(opening) == "start-up";
+                open(atStart ? confirm(who, "0", exit) : confirm("none", "5"));
+                if (!atStart) {
+                    if (std::string(opening) == "New game") play(*gui->board, "e2e4");
+                    answers.settings.push_back(confirm(who, "0", exit));
+                    menu(opening);
+                }
+                const bool white = std::string(who) == "white";
+                EXPECT_FALSE(gui->gameSettingsDialog->isVisible());
+                EXPECT_EQ(gui->game->computerWhite, white);
+                EXPECT_EQ(gui->game->computerBlack, !white);
+                EXPECT_EQ(gui->game->seconds, 0);
+                if (white) {
+                    EXPECT_EQ(gui->board->movelist.size(), 1u);  // Vog opened the game
+                    continue;
+                }
+                EXPECT_TRUE(gui->board->movelist.empty());
+                click("e2");
+                click("e4");
+                EXPECT_EQ(gui->board->movelist.size(), 2u);  // and Vog answered
+            }
+        }
+    }
+}
+
+// With no move left for the engine, confirming the settings announces the end once.
+TEST_F(Dialogs, ConfirmingInAFinishedGameAnnouncesTheEndOnce) {
+    struct Case {
+        const char* fen;
+        const char* title;
+    } cases[] = {{"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "Stalemate"},
+                 {"7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", "Checkmate"}};
+    open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        gui->game->reset();
+        BoardSetup::fromFen(*gui->board, c.fen);
+        const std::string before = position();
+        answers.boxes.clear();
+        answers.settings.push_back(confirm("black", "0"));
+        menu("Game Settings");
+        ASSERT_EQ(answers.boxes.size(), 1u);
+        EXPECT_EQ(answers.boxes[0].title, c.title);
+        EXPECT_EQ(position(), before);
+        EXPECT_TRUE(gui->game->gameOver);
+    }
+}
+
+TEST_F(Dialogs, ExamineHasItsSizeWithEveryButtonReadable) {
+    open();
+    answers.examine.push_back([](ExamineGameDialog& dialog) {
+        EXPECT_EQ(dialog.size(), QSize(280, 100));
+        for (QPushButton* button : {dialog.playButton, dialog.undoButton, dialog.undoAllButton,
+                                    dialog.stopExaminingButton}) {
+            const int text = button->fontMetrics().horizontalAdvance(button->text());
+            const int margin = button->style()->pixelMetric(QStyle::PM_ButtonMargin);
+            EXPECT_GE(button->width(), text + 2 * margin) << button->text().toStdString();
+        }
+        dialog.reject();
+    });
+    menu("Examine game");
 }
 
 struct ExamineState {

@@ -40,16 +40,26 @@ TEST_F(EngineTurn, VogAsWhiteMovesWhenTheSettingsAreConfirmed) {
     EXPECT_EQ(gui->statusLabel->text(), "Turn: Black.");
 }
 
-// The largest number of seconds gives the largest budget rather than a wrapped one; a lone
-// legal move comes back at once.
-TEST_F(EngineTurn, TheLargestTimePerMoveDoesNotWrap) {
+// The seconds of the dialog reach the search as milliseconds, the largest number as the
+// largest budget rather than a wrapped one. A lone legal move comes back at once, found
+// without a node, so the quiescence share shows 0.
+TEST_F(EngineTurn, TheSecondsPerMoveReachTheSearchAsMilliseconds) {
+    struct Case {
+        const char* seconds;
+        std::int32_t budget;
+    } cases[] = {{"2", 2000}, {"2147483647", 2147483647}};
     open();
-    BoardSetup::fromFen(*gui->board, "7k/5K2/8/8/8/8/8/8 b - - 0 1");
-    answers.settings.push_back(confirm("black", "2147483647"));
-    menu("Game Settings");
-    EXPECT_EQ(Vog::time_pr_move, 2147483647);
-    ASSERT_EQ(gui->board->movelist.size(), 3u);
-    EXPECT_EQ(gui->board->board[8][9], u'K');  // Kh8-h7
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        gui->game->reset();
+        BoardSetup::fromFen(*gui->board, "7k/5K2/8/8/8/8/8/8 b - - 0 1");
+        answers.settings.push_back(confirm("black", c.seconds));
+        menu("Game Settings");
+        EXPECT_EQ(Vog::time_pr_move, c.budget);
+        ASSERT_EQ(gui->board->movelist.size(), 3u);
+        EXPECT_EQ(gui->board->board[8][9], u'K');  // Kh8-h7
+        EXPECT_EQ(gui->TLframe->qnodesLabel->text(), "Q.nodes: 0");
+    }
 }
 
 }  // namespace

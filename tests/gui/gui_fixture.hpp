@@ -5,10 +5,15 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QTest>
+#include <QTextDocumentFragment>
 #include <QTimer>
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -37,8 +42,18 @@ inline QApplication& application() {
 struct Shown {
     QMessageBox::Icon icon;
     std::string title;
-    std::string text;
+    std::string text;  // as read on the screen: rich text as its plain text
+    int rows;          // the lines of text that the box's label is high
 };
+
+inline Shown shownBy(const QMessageBox& box) {
+    const QString text = box.textFormat() == Qt::RichText
+                             ? QTextDocumentFragment::fromHtml(box.text()).toPlainText()
+                             : box.text();
+    const auto* label = box.findChild<QLabel*>("qt_msgbox_label");
+    const int rows = label == nullptr ? 0 : label->height() / label->fontMetrics().lineSpacing();
+    return {box.icon(), box.windowTitle().toStdString(), text.toStdString(), rows};
+}
 
 // Answers the modal windows as they open, the way a user would: message boxes are
 // recorded and closed, the other dialogs get the next queued answer of their kind (the
@@ -47,7 +62,10 @@ class ModalAnswers {
   public:
     ModalAnswers() {
         timer.setInterval(10);
-        QObject::connect(&timer, &QTimer::timeout, [this] { answer(); });
+        // Each answer runs from a timer of its own: a timer never fires again while its own
+        // handler runs, and an answer can open a window that needs answering in turn.
+        QObject::connect(&timer, &QTimer::timeout,
+                         [this] { QTimer::singleShot(0, &timer, [this] { answer(); }); });
         timer.start();
     }
 
@@ -60,11 +78,13 @@ class ModalAnswers {
   private:
     void answer() {
         QWidget* modal = QApplication::activeModalWidget();
-        if (modal == nullptr || !modal->isVisible() || busy) return;
-        busy = true;
+        if (modal == nullptr || !modal->isVisible()) return;
+        // An answer in progress can open further windows (a message box on the engine's
+        // move): those are answered, the one in hand is not answered twice.
+        if (std::find(answering.begin(), answering.end(), modal) != answering.end()) return;
+        answering.push_back(modal);
         if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            boxes.push_back(
-                {box->icon(), box->windowTitle().toStdString(), box->text().toStdString()});
+            boxes.push_back(shownBy(*box));
             box->accept();
         } else if (auto* chooser = qobject_cast<QFileDialog*>(modal)) {
             if (files.empty()) {
@@ -92,30 +112,57 @@ class ModalAnswers {
                 next(*examining);
             }
         }
-        busy = false;
+        answering.pop_back();
     }
 
     QTimer timer;
-    bool busy = false;
+    std::vector<QWidget*> answering;
 };
 
-// Settings answers: pick a button, set the seconds, press "Ok".
-inline std::function<void(GameSettingsDialog&)> confirm(const char* who, const char* seconds) {
-    return [who, seconds](GameSettingsDialog& dialog) {
+// The ways out of the settings dialog: its button, Escape where the player typed, and the
+// window's close button.
+enum class Exit { Ok, Escape, Close };
+
+inline const char* nameOf(Exit exit) {
+    return exit == Exit::Ok ? "Ok" : exit == Exit::Escape ? "Escape" : "close button";
+}
+
+inline void leave(GameSettingsDialog& dialog, Exit exit) {
+    switch (exit) {
+        case Exit::Ok:
+            QTest::mouseClick(dialog.okButton, Qt::LeftButton);
+            break;
+        case Exit::Escape:
+            QTest::keyClick(dialog.secondsField, Qt::Key_Escape);
+            break;
+        case Exit::Close:
+            dialog.close();  // the close event that the window's button sends
+            break;
+    }
+}
+
+// Settings answers: pick a button, set the seconds, leave the dialog ("Ok" unless said).
+inline std::function<void(GameSettingsDialog&)> confirm(const char* who, const char* seconds,
+                                                        Exit exit = Exit::Ok) {
+    return [who, seconds, exit](GameSettingsDialog& dialog) {
         const std::string choice = who;
         QRadioButton* button = choice == "white"   ? dialog.whiteButton
                                : choice == "black" ? dialog.blackButton
                                                    : dialog.noButton;
         button->setChecked(true);
         dialog.secondsField->setText(seconds);
-        QTest::mouseClick(dialog.okButton, Qt::LeftButton);
+        leave(dialog, exit);
     };
 }
 
 // A file chooser answer that approves the given path.
 inline std::function<void(QFileDialog&)> choose(const std::filesystem::path& file) {
     return [file](QFileDialog& chooser) {
-        chooser.selectFile(QString::fromStdString(file.string()));
+        // Typed into the file name field, as a user does (selectFile leaves a field that has
+        // the focus alone).
+        auto* name = chooser.findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(name, nullptr);
+        name->setText(QString::fromStdString(file.string()));
         static_cast<QDialog&>(chooser).accept();  // as the chooser's own button does
     };
 }
@@ -152,7 +199,21 @@ class GuiTest : public EngineStateTest {
         return {((col * w) >> 3) + (w >> 4), ((row * h) >> 3) + (h >> 4)};
     }
 
-    void click(const QPoint& point) { QTest::mouseClick(gui->game, Qt::LeftButton, {}, point); }
+    void click(const QPoint& point) {
+        if (!point.isNull()) {
+            QTest::mouseClick(gui->game, Qt::LeftButton, {}, point);
+            return;
+        }
+        // QTest takes the null point for the widget's centre; the top-left pixel is pressed
+        // like any other.
+        const QPointF global = gui->game->mapToGlobal(QPointF(point));
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(point), global, Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(gui->game, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(point), global, Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(gui->game, &release);
+    }
     void click(const std::string& square) { click(at(square)); }
 
     // A menu item by its text (not the menu of the same name).

@@ -79,6 +79,10 @@ TEST(ThinkingLinesFrame, ShowsLinesAsTheSearchWritesThem) {
         {"11 5 10 99999999999 e2e4 ",
          {"Depth: 11", "Score: .05", "Nodes: 99999999999", "Nodes/sec: 100"},
          "4 10 20\n\n1 Book\n8 d2d4 "},
+        // Division first: 1000 / 3 = 333, times 100, not 100000 / 3.
+        {"12 10 3 1000 e2e4 ",
+         {"Depth: 12", "Score: .1", "Nodes: 1000", "Nodes/sec: 33300"},
+         "12 e2e4 \n4 10 20\n\n1 Book"},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.line);
