@@ -217,6 +217,12 @@ bool WBVog::handle(const std::string& line) {
             cb->undoMove();
             swapSides();
         }
+    } else if (line == "remove") {
+        // The player on move takes back a move of each side: the engine keeps its colour.
+        if (cb->movelist.size() >= 2) {
+            cb->undoMove();
+            cb->undoMove();
+        }
     } else if (line == "nopost") {
         Vog::postThinking = false;
     } else if (line == "random" || first == "name" || first == "rating") {

@@ -118,4 +118,27 @@ TEST_F(ClockHandoverTest, LevelIncrementIsInSeconds) {
     }
 }
 
+// A base of "M:SS" is minutes and seconds. With moves per control the budget depends on the
+// base: 300 s on the clock, 40 moves to play and base B give 300000 / 40 + (300000 - B) / 40.
+TEST_F(ClockHandoverTest, LevelBaseTakesMinutesAndSeconds) {
+    struct Case {
+        std::string level;
+        std::int32_t budget;
+    };
+    const Case cases[] = {
+        // 150000 ms; a base of 120000 (seconds dropped) would give 12000, one of 123000
+        // (seconds times 100) 11925.
+        {"level 40 2:30 0", 7500 + 3750},
+        // 45000 ms; with the seconds dropped the base would be 0 and the budget 15000.
+        {"level 40 0:45 0", 7500 + 6375},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        resetEngineState();
+        resetDriver();
+        EXPECT_EQ(engineTurnWith({c.level, "time 30000", "otim 30000"}), "move g7g6");
+        EXPECT_EQ(Vog::maximumTime, c.budget);
+    }
+}
+
 }  // namespace

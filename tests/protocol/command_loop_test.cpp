@@ -315,6 +315,40 @@ TEST_F(CommandLoopTest, UndoTakesBackMovesAndSwapsTheSides) {
     expectEngineMove(lines, again);
 }
 
+TEST_F(CommandLoopTest, RemoveTakesBackTheEnginesAnswerAndTheMoveBefore) {
+    start();
+    say({"nopost", "new"});
+    Lines lines = say({"e2e4"});
+    ASSERT_EQ(lines.size(), 2u) << vog->transcript();
+    EXPECT_EQ(say({"remove", "phash"}), Lines{pawnHashAfter("")});
+    // White is on move at the start again and the engine still answers as Black.
+    Chessboard mirror;
+    play(mirror, "d2d4");
+    lines = say({"d2d4"});
+    ASSERT_EQ(lines.size(), 2u) << vog->transcript();
+    EXPECT_EQ(lines[0], "d2d4");
+    expectEngineMove(lines, mirror);
+}
+
+TEST_F(CommandLoopTest, RemoveWithFewerThanTwoMovesPlayedDoesNothing) {
+    start();
+    say({"nopost"});
+    EXPECT_EQ(say({"new", "force", "remove", "phash"}), Lines{pawnHashAfter("")});
+    EXPECT_EQ(say({"e2e4", "remove", "phash"}), (Lines{"e2e4", pawnHashAfter("e2e4")}));
+    // 1. e4 still stands, so Black's answer is legal.
+    EXPECT_EQ(say({"e7e5"}), Lines{"e7e5"});
+
+    // With the engine on move, remove is no cue to think either.
+    say({"new"});
+    ASSERT_EQ(say({"e2e4"}).size(), 2u) << vog->transcript();
+    EXPECT_EQ(say({"undo", "remove", "phash"}), Lines{pawnHashAfter("e2e4")});
+    Chessboard mirror;
+    play(mirror, "e2e4");
+    const Lines lines = say({"hint"});
+    ASSERT_EQ(lines.size(), 1u) << vog->transcript();
+    expectEngineMove(lines, mirror);
+}
+
 TEST_F(CommandLoopTest, ClockAlreadySpentMakesTheEngineMoveAfterItsFirstDepth) {
     start();
     // time 150: 1500 ms less the 2000 ms reserve leaves nothing for the engine's turn.

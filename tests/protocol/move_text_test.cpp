@@ -6,6 +6,7 @@
 #include <random>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,22 @@ std::size_t quietPlies(const Chessboard& board) {
         if (isPawn(**it) || isCapture(**it)) break;
     }
     return n;
+}
+
+// Plays on board a move of the side on move after which the game goes on and the other side
+// has more than one answer (a lone answer is played without a search, so without a score of
+// its own), none of them taking more than a pawn; returns its text.
+std::string safeMove(Chessboard& board) {
+    for (Move* m : board.legalMoves()) {
+        board.doMove(m);
+        const std::vector<Move*> answers = board.legalMoves();
+        bool safe = resultLine(board).empty() && answers.size() > 1;
+        for (const Move* answer : answers)
+            safe = safe && Chessboard::pieceVal(answer->capture) <= 1.0f;
+        if (safe) return coordinates(*m);
+        board.undoMove();
+    }
+    throw std::runtime_error("no safe move in\n" + board.toString());
 }
 
 class MoveTextTest : public VogSession {
@@ -343,6 +360,46 @@ TEST_F(MoveTextTest, ResignationFollowsTheSideTheEnginePlays) {
               (Lines{"e2e4", "e7e5", "0-1 {White resigns}"}));
     // In force mode the engine plays no side and never resigns.
     EXPECT_EQ(say({"force", "g1f3"}), Lines{"g1f3"});
+}
+
+// The engine's scores, a queen and a rook down, are all below -5; the zeros that "new" left
+// among its last three scores keep it from resigning until its third move.
+TEST_F(MoveTextTest, ResignationWaitsForThreeLowScoresInARow) {
+    folder.write("settings.ini", "resign=true\nresignVal=5\nuseBook=false\n");
+    start();
+    // Black gives up its queen (3. Nxg5) and a rook (5. Nxh7), then the engine takes Black.
+    const std::string lost = "e2e4 e7e5 g1f3 d8g5 f3g5 h7h5 a2a3 h8h7 g5h7";
+    Chessboard mirror;
+    play(mirror, lost);
+    say({"post"});
+    EXPECT_EQ(forceGame(words(lost)), Lines{"g5h7"});
+    Lines lines = say({"go"});
+    std::string reply;  // White's move that the engine answers, none before its first
+    for (int move = 1; move <= 3; ++move) {
+        SCOPED_TRACE("the engine's move " + std::to_string(move));
+        if (!reply.empty()) {
+            ASSERT_FALSE(lines.empty()) << vog->transcript();
+            EXPECT_EQ(lines.front(), reply);
+            lines.erase(lines.begin());
+        }
+        const auto played = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+            return l.rfind("move ", 0) == 0;
+        });
+        ASSERT_NE(played, lines.begin()) << vog->transcript();
+        ASSERT_NE(played, lines.end()) << vog->transcript();
+        // The search's last line: depth, then the score in hundredths.
+        const Lines last = words(*(played - 1));
+        ASSERT_GE(last.size(), 2u) << *(played - 1);
+        EXPECT_LT(std::stoi(last[1]), -500) << *(played - 1);
+        playPrinted(mirror, played->substr(5));
+        ASSERT_EQ(resultLine(mirror), "");
+        const Lines after(played + 1, lines.end());
+        ASSERT_EQ(after, move == 3 ? Lines{"1-0 {Black resigns}"} : Lines{});
+        if (move < 3) {
+            reply = safeMove(mirror);
+            lines = say({reply});
+        }
+    }
 }
 
 TEST_F(MoveTextTest, BoardFullOfMovesRefusesMoreAndStaysSound) {
