@@ -325,6 +325,7 @@ TEST(MoveFiles, SquareIndexOutsideTheTablesFailsTheFile) {
         std::unique_ptr<MoveTable> table;
         const Printed printed = buildTable(table);
         expectQueenFileFailure(printed, "vog: cannot read ./wqmoves.bin: ");
+        EXPECT_NE(printed.err.find(": item 101 of 8400 ("), std::string::npos) << printed.err;
         EXPECT_EQ(loadedRecords(*table, u'q'), 100);
         expectOtherFilesLoaded(*table, "wqmoves.bin");
     }
@@ -380,6 +381,9 @@ TEST(MoveFiles, CraftedRecordsFailTheirFile) {
         EXPECT_EQ(printed.err.rfind(std::string("vog: cannot read ./") + file.name + ": ", 0), 0u)
             << printed.err;
         EXPECT_EQ(printed.err.find('\n'), printed.err.size() - 1) << printed.err;
+        // The trace names the bad record by its place in the file, counted from 1.
+        const std::string item = ": item 101 of " + std::to_string(records.size()) + " (";
+        EXPECT_NE(printed.err.find(item), std::string::npos) << printed.err;
         EXPECT_EQ(loadedRecords(*table, file.piece), 100);
         expectOtherFilesLoaded(*table, file.name);
     }
