@@ -167,6 +167,15 @@ TEST_F(MainWindow, CancelledChoosersChangeNothing) {
     EXPECT_EQ(files(), filesBefore);
 }
 
+// Saves a game of these moves into file, then sets the board back to the start.
+std::filesystem::path savedGame(ChessGUI& gui, const std::filesystem::path& file,
+                                const char* moves) {
+    play(*gui.board, moves);
+    gui.saveGame(QString::fromStdString(file.string()));
+    gui.board->reset();
+    return file;
+}
+
 // Builds a stream of the given records with the project's writer.
 std::string streamOf(const std::vector<Move>& records) {
     std::ostringstream out;
@@ -276,10 +285,7 @@ TEST_F(MainWindow, UndoMoveTakesBackOnePlyAndClearsTheEnd) {
 // After every change of the position the status line names the side to move.
 TEST_F(MainWindow, TheStatusLineNamesTheSideToMove) {
     open();
-    const auto file = folder.path() / "three.game";
-    play(*gui->board, "e2e4 e7e5 g1f3");
-    gui->saveGame(QString::fromStdString(file.string()));
-    gui->board->reset();
+    const auto file = savedGame(*gui, folder.path() / "three.game", "e2e4 e7e5 g1f3");
 
     using Button = QPushButton* ExamineGameDialog::*;
     auto examine = [this](std::vector<Button> buttons) {
@@ -353,10 +359,7 @@ TEST_F(MainWindow, ADrawComesAtTheThirdOccurrenceOfAPosition) {
 // A game loaded after a finished one takes clicks again, from a clean selection.
 TEST_F(MainWindow, AGameLoadedAfterTheEndTakesClicksAgain) {
     open();
-    const auto file = folder.path() / "opening.game";
-    play(*gui->board, "e2e4");
-    gui->saveGame(QString::fromStdString(file.string()));
-    gui->board->reset();
+    const auto file = savedGame(*gui, folder.path() / "opening.game", "e2e4");
     for (const char* square : {"f2", "f3", "e7", "e5", "g2", "g4", "d8", "h4"})
         click(square);
     ASSERT_TRUE(gui->game->gameOver);

@@ -66,6 +66,23 @@ class ClockHandoverTest : public EngineStateTest {
             last = line;
         return last;
     }
+
+    struct LevelCase {
+        std::string level;
+        std::int32_t budget;
+    };
+
+    // The time budget that each "level" line gives with 300 s on both clocks, Black to move
+    // at ply 4.
+    static void expectBudgets(const std::vector<LevelCase>& cases) {
+        for (const LevelCase& c : cases) {
+            SCOPED_TRACE(c.level);
+            resetEngineState();
+            resetDriver();
+            EXPECT_EQ(engineTurnWith({c.level, "time 30000", "otim 30000"}), "move g7g6");
+            EXPECT_EQ(Vog::maximumTime, c.budget);
+        }
+    }
 };
 
 // otim moves the opponent's clock alone: in sudden death the budget is a 60th of the
@@ -98,47 +115,25 @@ TEST_F(ClockHandoverTest, OtimSetsTheOpponentsClockAlone) {
 // The increment of "level" is in seconds: the search gets two thirds of it on top of its
 // share of the control once the clock holds 20 s more than the increment.
 TEST_F(ClockHandoverTest, LevelIncrementIsInSeconds) {
-    struct Case {
-        std::string level;
-        std::int32_t budget;
-    };
-    // 300 s on both clocks, Black to move at ply 4: 40 moves per control leave 40 to play, so
-    // the share is 300000 / 40 = 7500; without moves per control it is 300000 / 60 = 5000.
-    const Case cases[] = {
+    // 40 moves per control leave 40 to play, so the share is 300000 / 40 = 7500; without
+    // moves per control it is 300000 / 60 = 5000.
+    expectBudgets({
         {"level 40 5 0", 7500},
         {"level 40 5 3", 7500 + 2000},
         {"level 0 2:30 12", 5000 + 8000},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.level);
-        resetEngineState();
-        resetDriver();
-        EXPECT_EQ(engineTurnWith({c.level, "time 30000", "otim 30000"}), "move g7g6");
-        EXPECT_EQ(Vog::maximumTime, c.budget);
-    }
+    });
 }
 
 // A base of "M:SS" is minutes and seconds. With moves per control the budget depends on the
-// base: 300 s on the clock, 40 moves to play and base B give 300000 / 40 + (300000 - B) / 40.
+// base: 40 moves to play and base B give 300000 / 40 + (300000 - B) / 40.
 TEST_F(ClockHandoverTest, LevelBaseTakesMinutesAndSeconds) {
-    struct Case {
-        std::string level;
-        std::int32_t budget;
-    };
-    const Case cases[] = {
+    expectBudgets({
         // 150000 ms; a base of 120000 (seconds dropped) would give 12000, one of 123000
         // (seconds times 100) 11925.
         {"level 40 2:30 0", 7500 + 3750},
         // 45000 ms; with the seconds dropped the base would be 0 and the budget 15000.
         {"level 40 0:45 0", 7500 + 6375},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.level);
-        resetEngineState();
-        resetDriver();
-        EXPECT_EQ(engineTurnWith({c.level, "time 30000", "otim 30000"}), "move g7g6");
-        EXPECT_EQ(Vog::maximumTime, c.budget);
-    }
+    });
 }
 
 }  // namespace
