@@ -8,11 +8,6 @@ namespace {
 
 using BoardView = GuiTest;
 
-// Board coordinates of a square named like "e2".
-std::pair<int, int> coordinates(const char* square) {
-    return {square[1] - '1' + 2, square[0] - 'a' + 2};
-}
-
 // In the window on an X display the panel is 600 x 575 (the offscreen platform's menu and
 // status bars leave it 577): columns start every 75 pixels, rows at 0, 71, 143, 215, 287,
 // 359, 431 and 503, drifting away from multiples of 71.
@@ -47,7 +42,7 @@ TEST_F(BoardView, APressSelectsTheSquareDrawnUnderThePointer) {
             EXPECT_EQ(view.firstcol, 0);
             continue;
         }
-        const auto [r, col] = coordinates(c.square);
+        const auto [r, col] = boardSquare(c.square);
         EXPECT_EQ(view.firstrow, r);
         EXPECT_EQ(view.firstcol, col);
     }

@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gui/chess_gui.hpp"
@@ -155,6 +156,11 @@ inline std::function<void(GameSettingsDialog&)> confirm(const char* who, const c
     };
 }
 
+// Board coordinates (row, column) of a square named like "e2".
+inline std::pair<int, int> boardSquare(const std::string& square) {
+    return {square[1] - '1' + 2, square[0] - 'a' + 2};
+}
+
 // A file chooser answer that approves the given path.
 inline std::function<void(QFileDialog&)> choose(const std::filesystem::path& file) {
     return [file](QFileDialog& chooser) {
@@ -189,14 +195,13 @@ class GuiTest : public EngineStateTest {
 
     // The centre of a square given by name ("e2") as the board is shown now.
     QPoint at(const std::string& square) const {
-        const int r = square[1] - '1' + 2;
-        const int c = square[0] - 'a' + 2;
+        const auto [r, c] = boardSquare(square);
         const bool flipped = gui->game->flipboard;
         const int row = flipped ? r - 2 : 9 - r;
         const int col = flipped ? 9 - c : c - 2;
         const int w = gui->game->QWidget::width();
         const int h = gui->game->QWidget::height();
-        return {((col * w) >> 3) + (w >> 4), ((row * h) >> 3) + (h >> 4)};
+        return {ChessboardPanel::edge(col, w) + (w >> 4), ChessboardPanel::edge(row, h) + (h >> 4)};
     }
 
     void click(const QPoint& point) {
