@@ -53,6 +53,16 @@ const std::string& token(const std::vector<std::string>& words, std::size_t i) {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
+// Origin and destination square, and an optional promotion piece: the form of a move that a
+// GUI takes back when the engine answers "Illegal move".
+bool looksLikeMove(const std::string& text) {
+    auto file = [](char c) { return c >= 'a' && c <= 'h'; };
+    auto rank = [](char c) { return c >= '1' && c <= '8'; };
+    if (text.size() != 4 && text.size() != 5) return false;
+    if (!file(text[0]) || !rank(text[1]) || !file(text[2]) || !rank(text[3])) return false;
+    return text.size() == 4 || std::string("qrbnQRBN").find(text[4]) != std::string::npos;
+}
+
 }  // namespace
 
 bool WBVog::startUp() {
@@ -128,6 +138,11 @@ void WBVog::init_xboard() {
     cb->reset();
 }
 
+void WBVog::followBoard() {
+    SIDE = cb->wturn ? 1 : 0;
+    OSIDE = 1 - SIDE;
+}
+
 void WBVog::swapSides() {
     const std::int32_t side = SIDE;
     SIDE = OSIDE;
@@ -174,7 +189,7 @@ bool WBVog::handle(const std::string& line) {
         }
     } else if (line == "draw") {
     } else if (upper == "RESULT") {
-        cb->reset();
+        // The game stays on the board: a GUI may take moves back and play on from its end.
         if (ics) say("tellics say Thanks for playing with me! -Vog v1.08");
     } else if (line == "quit") {
         return false;
@@ -215,13 +230,14 @@ bool WBVog::handle(const std::string& line) {
     } else if (line == "undo") {
         if (!cb->movelist.empty()) {
             cb->undoMove();
-            swapSides();
+            followBoard();
         }
     } else if (line == "remove") {
         // The player on move takes back a move of each side: the engine keeps its colour.
         if (cb->movelist.size() >= 2) {
             cb->undoMove();
             cb->undoMove();
+            followBoard();
         }
     } else if (line == "nopost") {
         Vog::postThinking = false;
@@ -240,7 +256,9 @@ bool WBVog::handle(const std::string& line) {
 void WBVog::opponentMove() {
     moveRefused = false;
     if (!parse_move(cmd)) {
-        if (!moveRefused) say("wrong move or unknown command: " + tokens(cmd)[0]);
+        if (moveRefused) return;
+        const std::string first = tokens(cmd)[0];
+        say((looksLikeMove(first) ? "Illegal move: " : "wrong move or unknown command: ") + first);
         return;
     }
     swapSides();

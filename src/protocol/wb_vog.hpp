@@ -60,6 +60,9 @@ private:
     static void opponentMove();
     static void engineMove(std::int64_t cap);
     static void swapSides();
+    // SIDE and OSIDE from the board's side to move, after a takeback: the engine's
+    // game-ending move leaves them unswapped, so that a further line repeats the result.
+    static void followBoard();
 
     inline static bool moveRefused = false;  // the last parsed move was refused for room
 };

@@ -214,17 +214,67 @@ TEST_F(CommandLoopTest, NewSendsTheServerLinesWithIcs) {
               Lines{"tellics say Thanks for playing with me! -Vog v1.08"});
 }
 
-TEST_F(CommandLoopTest, ResultLinesResetTheBoard) {
+TEST_F(CommandLoopTest, ResultLinesKeepTheGameOnTheBoard) {
     start();
-    const std::string startKey = pawnHashAfter("");
     for (const char* result :
          {"result 1-0 {Black resigns}", "RESULT", "Result 1/2-1/2 {Draw}", "result"}) {
         SCOPED_TRACE(result);
-        EXPECT_EQ(say({"force", "d2d4", "d7d5", result, "phash"}),
-                  (Lines{"d2d4", "d7d5", startKey}));
+        EXPECT_EQ(say({"new", "force", "d2d4", "d7d5", result, "phash"}),
+                  (Lines{"d2d4", "d7d5", pawnHashAfter("d2d4 d7d5")}));
+        // The game goes on from where it stood.
+        EXPECT_EQ(say({"c2c4", "phash"}), (Lines{"c2c4", pawnHashAfter("d2d4 d7d5 c2c4")}));
     }
-    // The board is back at the start, so White's first move is legal again.
-    EXPECT_EQ(say({"e2e4", "phash"}), (Lines{"e2e4", pawnHashAfter("e2e4")}));
+}
+
+// A GUI takes moves back after the end of a game and plays on: Edit Game and Back send
+// "force" and "undo"s, Retract Move sends "remove".
+TEST_F(CommandLoopTest, TakebacksAfterTheEndOfAGameFollowTheBoard) {
+    start();
+    say({"nopost"});
+    const Lines mated = {"new", "force", "f2f3", "e7e5", "g2g4", "go"};
+    const Lines mate = {"f2f3", "e7e5", "g2g4", "move d8h4", "0-1 {Black mates}"};
+
+    // The engine mates as Black; the result, two undos, and White plays on in force mode.
+    EXPECT_EQ(say(mated), mate);
+    EXPECT_EQ(say({"result 0-1 {Black mates}", "force", "undo", "undo", "e1f2"}),
+              Lines{"e1f2"});
+    Chessboard mirror;
+    play(mirror, "f2f3 e7e5 e1f2");
+    Lines lines = say({"go"});  // the engine takes over Black, the side on move
+    ASSERT_EQ(lines.size(), 1u) << vog->transcript();
+    expectEngineMove(lines, mirror);
+    const std::string white = anyMove(mirror);
+    lines = say({white});
+    ASSERT_EQ(lines.size(), 2u) << vog->transcript();
+    EXPECT_EQ(lines[0], white);
+    expectEngineMove(lines, mirror);
+
+    // The same mate, then Retract Move: White plays another move and Black still answers.
+    EXPECT_EQ(say(mated), mate);
+    Chessboard retracted;
+    play(retracted, "f2f3 e7e5 b2b3");
+    lines = say({"remove", "b2b3"});
+    ASSERT_EQ(lines.size(), 2u) << vog->transcript();
+    EXPECT_EQ(lines[0], "b2b3");
+    expectEngineMove(lines, retracted);
+
+    // The player mates the engine as White; two undos, and the engine plays Black from there.
+    const Lines scholar = {"e2e4", "e7e5", "f1c4", "b8c6", "d1h5", "g8f6"};
+    EXPECT_EQ(say({"new", "force"}), Lines{});
+    EXPECT_EQ(say(scholar), scholar);
+    EXPECT_EQ(say({"white", "h5f7"}), (Lines{"h5f7", "1-0 {White mates}"}));
+    Chessboard before;
+    play(before, "e2e4 e7e5 f1c4 b8c6 d1h5");
+    EXPECT_EQ(say({"force", "undo", "undo", "phash"}),
+              Lines{pawnHashAfter("e2e4 e7e5 f1c4 b8c6 d1h5")});
+    lines = say({"go"});
+    ASSERT_EQ(lines.size(), 1u) << vog->transcript();
+    expectEngineMove(lines, before);
+    const std::string next = anyMove(before);
+    lines = say({next});
+    ASSERT_EQ(lines.size(), 2u) << vog->transcript();
+    EXPECT_EQ(lines[0], next);
+    expectEngineMove(lines, before);
 }
 
 TEST_F(CommandLoopTest, AfterNewTheEngineAnswersWhitesMoveAsBlack) {

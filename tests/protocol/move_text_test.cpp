@@ -96,9 +96,13 @@ std::string safeMove(Chessboard& board) {
 
 class MoveTextTest : public VogSession {
   protected:
-    // The lines for a move the engine does not take.
+    // The lines for a line that the engine does not take as a move.
     static Lines refused(const std::string& line, const std::string& firstToken) {
         return {line, "wrong move or unknown command: " + firstToken};
+    }
+    // The lines for a coordinate move that is not legal, which a GUI takes back.
+    static Lines illegal(const std::string& line, const std::string& firstToken) {
+        return {line, "Illegal move: " + firstToken};
     }
 
     // Plays moves in force mode from a new game; all but the last must give their echo
@@ -132,10 +136,16 @@ TEST_F(MoveTextTest, OpponentMoveTextThatIsNoMove) {
         Lines expected;
     };
     const Case cases[] = {
+        // Coordinate moves that are not legal here.
+        {"e2e5", illegal("e2e5", "e2e5")},
+        {"e7e5", illegal("e7e5", "e7e5")},
+        {"e2e4q", illegal("e2e4q", "e2e4q")},
+        {"e7e8N", illegal("e7e8N", "e7e8N")},
+        {"e2e5 now", illegal("e2e5 now", "e2e5")},
+        // Text of another form: no rank 1 to 8, or no promotion piece.
         {"a9a1", refused("a9a1", "a9a1")},
-        {"e2e5", refused("e2e5", "e2e5")},
-        {"e7e5", refused("e7e5", "e7e5")},
-        {"e2e4q", refused("e2e4q", "e2e4q")},
+        {"a0a1", refused("a0a1", "a0a1")},
+        {"e2e4k", refused("e2e4k", "e2e4k")},
         // Three characters or fewer are not echoed.
         {"e2e", {"wrong move or unknown command: e2e"}},
         {"bk", {"wrong move or unknown command: bk"}},
@@ -166,6 +176,17 @@ TEST_F(MoveTextTest, OpponentMoveTextThatIsNoMove) {
                                                          play(board, "e2e4");
                                                          return Hashtable64::pawnHashKey(board);
                                                      }())}));
+
+    // Against the engine: an illegal move is no cue to think, and a legal one gets its answer.
+    say({"nopost", "new"});
+    EXPECT_EQ(say({"e2e5"}), illegal("e2e5", "e2e5"));
+    Chessboard mirror;
+    play(mirror, "e2e4");
+    const Lines lines = say({"e2e4"});
+    ASSERT_EQ(lines.size(), 2u) << vog->transcript();
+    EXPECT_EQ(lines[0], "e2e4");
+    ASSERT_EQ(lines[1].rfind("move ", 0), 0u) << lines[1];
+    EXPECT_NO_THROW(playPrinted(mirror, lines[1].substr(5)));
 }
 
 TEST_F(MoveTextTest, PromotionLetterPicksThePieceInEitherCase) {
@@ -191,7 +212,7 @@ TEST_F(MoveTextTest, PromotionLetterPicksThePieceInEitherCase) {
             if (findMove(mirror, probe) != nullptr) {
                 EXPECT_EQ(say({probe, "undo"}), Lines{probe});
             } else {
-                EXPECT_EQ(say({probe}), refused(probe, probe));
+                EXPECT_EQ(say({probe}), illegal(probe, probe));
             }
         }
     }
@@ -255,8 +276,18 @@ TEST_F(MoveTextTest, OpponentMoveThatEndsTheGamePrintsItsResult) {
         {"e2e3 a7a5 d1h5 a8a6 h5a5 h7h5 h2h4 a6h6 a5c7 f7f6 c7d7 e8f7 d7b7 d8d3 b7b8 d3h7 "
          "b8c8 f7g6 c8e6",
          "1/2-1/2 {Stalemate}"},
-        {"g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1 f6g8", "1/2-1/2 {Draw by repetition}"},
+        // The positions after plies 4 to 6 stand for the second time after plies 8 to 10,
+        // where the game goes on; the one after ply 3 stands for the third time after ply 11.
+        {"e2e4 e7e5 g1f3 b8c6 f3g1 c6b8 g1f3 b8c6 f3g1 c6b8 g1f3", "1/2-1/2 {Draw by repetition}"},
     };
+    {
+        Chessboard secondTime;
+        play(secondTime, "e2e4 e7e5 g1f3 b8c6 f3g1 c6b8 g1f3");
+        for (const char* move : {"b8c6", "f3g1", "c6b8"}) {
+            play(secondTime, move);
+            ASSERT_TRUE(secondTime.isTwoFoldRepetition()) << move;
+        }
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.result);
         Chessboard mirror;
