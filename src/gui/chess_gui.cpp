@@ -9,8 +9,10 @@
 #include <QMessageBox>
 #include <QSaveFile>
 #include <QVBoxLayout>
+#include <cstdlib>
 #include <deque>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <string>
 
@@ -110,6 +112,13 @@ void ChessGUI::buildMenus() {
 
 void ChessGUI::closeEvent(QCloseEvent* event) {
     event->accept();
+    if (game->isThinking()) {
+        // The search stops only at the end of a depth, which can be minutes away, and the
+        // window cannot be taken down under it: the process ends here, as closing asks.
+        std::cout.flush();
+        std::cerr.flush();
+        std::_Exit(0);
+    }
     QCoreApplication::exit(0);
 }
 
@@ -117,9 +126,11 @@ void ChessGUI::undoMove() {
     if (!board->movelist.empty()) {
         board->undoMove();
         showTurn();
-        update();
     }
     game->gameOver = false;
+    // A piece picked before the takeback may belong to the side that is no longer on move.
+    game->clearSelection();
+    update();
 }
 
 void ChessGUI::showTurn() {
@@ -157,6 +168,7 @@ void ChessGUI::menuListener::actionPerformed(const QString& command) {
         gui.board->reset();
         gui.game->reset();
         gui.showTurn();
+        gui.game->repaint();  // the start position behind the dialog, not the last game
         gui.gameSettingsDialog->exec();
         gui.resetTLframe();
         gui.update();
@@ -193,7 +205,6 @@ void ChessGUI::menuListener::actionPerformed(const QString& command) {
 QString ChessGUI::chooseFile(bool save) {
     QFileDialog chooser(this, save ? "Save As" : "Load game", path);
     chooser.setOption(QFileDialog::DontUseNativeDialog);
-    chooser.setOption(QFileDialog::DontConfirmOverwrite);
     chooser.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     chooser.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty()) return {};

@@ -14,6 +14,7 @@
 #include "engine/evaluation.hpp"
 #include "engine/vog.hpp"
 #include "gui/chess_gui.hpp"
+#include "gui/input_hold.hpp"
 #include "gui/thinking_lines_frame.hpp"
 
 namespace {
@@ -90,8 +91,12 @@ const QImage& ChessboardPanel::image(char16_t piece, bool darkSquare) const {
 void ChessboardPanel::reset() {
     firstrow = 0;
     firstcol = 0;
-    firstclick = true;
     gameOver = false;
+    clearSelection();
+}
+
+void ChessboardPanel::clearSelection() {
+    firstclick = true;
     selected = false;
 }
 
@@ -185,10 +190,11 @@ void ChessboardPanel::GameListener::mousePressed(int x, int y) {
     p.think();
 }
 
-void ChessboardPanel::pauseWithoutInput(int milliseconds) {
+void ChessboardPanel::pauseWhileThinking(int milliseconds) {
     const Timer pause;
     while (pause.elapsed() < milliseconds) {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        // Not ExcludeUserInputEvents: the window system counts a close request as input.
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
         const std::int64_t left = milliseconds - pause.elapsed();
         std::this_thread::sleep_for(
             std::chrono::milliseconds(std::clamp<std::int64_t>(left, 0, 10)));
@@ -219,6 +225,8 @@ void ChessboardPanel::playPublishedMove() {
 }
 
 void ChessboardPanel::think() {
+    // A finished game has no turn to take, and its end has been announced.
+    if (gameOver) return;
     const bool engineToMove = board->wturn ? computerWhite : computerBlack;
     if (!engineToMove) {
         Evaluation::evaluationInfo();
@@ -238,6 +246,7 @@ void ChessboardPanel::think() {
     Vog::time_pr_move =
         static_cast<std::int32_t>(std::clamp<std::int64_t>(budget, INT32_MIN, INT32_MAX));
     Vog::searchState = 1;
+    InputHold hold;
     thinking = true;
     std::thread search;
     try {
@@ -246,7 +255,7 @@ void ChessboardPanel::think() {
         threadProblems();
     }
     while (timer.elapsed() < cap) {
-        pauseWithoutInput(200);
+        pauseWhileThinking(200);
         showThinking();
         if (Vog::done) break;
     }
@@ -262,6 +271,8 @@ void ChessboardPanel::think() {
     Evaluation::evaluationInfo();
     showThinking();
     repaint();
+    // The clicks made meanwhile come after the move, as a message box's answer would.
+    hold.release();
     gui->changePlayer();
     if (gameOver) return;
     gui->statusLabel->repaint();

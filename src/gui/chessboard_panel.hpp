@@ -30,10 +30,14 @@ class ChessboardPanel : public QWidget {
 
     // Clears the selection and the end of the game.
     virtual void reset();
+    // The next click selects a piece again, and no square is outlined.
+    void clearSelection();
     virtual void drawPieces(QPainter& g);
     // The engine's turn, when the engine plays the side to move.
     virtual void think();
     void paintComponent(QPainter& g);
+    // The engine's search runs: the board is the search thread's until its move is played.
+    bool isThinking() const { return thinking; }
 
     // The image of a piece letter on a light or dark square (null when not loaded).
     const QImage& image(char16_t piece, bool darkSquare) const;
@@ -74,9 +78,9 @@ class ChessboardPanel : public QWidget {
 
   private:
     void loadImages();
-    // Runs the event loop without user input for the given time, so the windows paint
-    // while the clicks made meanwhile wait their turn.
-    static void pauseWithoutInput(int milliseconds);
+    // Runs the event loop for the given time, so that the windows paint and a request to
+    // close the window is taken; the engine's input hold keeps the clicks for later.
+    static void pauseWhileThinking(int milliseconds);
     void showThinking();
     void playPublishedMove();
 

@@ -1,6 +1,7 @@
 #include "gui/game_settings_dialog.hpp"
 
 #include <QGridLayout>
+#include <QMessageBox>
 #include <QVBoxLayout>
 #include <charconv>
 
@@ -57,6 +58,14 @@ void GameSettingsDialog::KnapLytter::actionPerformed(const QString& command) {
     const auto [end, error] = std::from_chars(begin, text.data() + text.size(), value);
     if (begin == text.data() + text.size() || error != std::errc() ||
         end != text.data() + text.size()) {
+        // The dialog stays open; the player is told why.
+        QMessageBox why(QMessageBox::Warning, dialog.windowTitle(),
+                        error == std::errc::result_out_of_range
+                            ? "Seconds per move must be a whole number from -2147483648 to "
+                              "2147483647."
+                            : "Seconds per move must be a whole number.",
+                        QMessageBox::Ok, &dialog);
+        why.exec();
         return;
     }
     dialog.secs = value;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QScreen>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -165,6 +166,93 @@ TEST_F(MainWindow, CancelledChoosersChangeNothing) {
     EXPECT_EQ(gui->board->movelist.size(), 1u);
     EXPECT_TRUE(answers.boxes.empty());
     EXPECT_EQ(files(), filesBefore);
+}
+
+// Save As asks before it replaces a file, such as Vog's own settings beside the games.
+TEST_F(MainWindow, SaveAsAsksBeforeItReplacesAFile) {
+    open();
+    play(*gui->board, "e2e4");
+    const std::string settings = "hashsize=1000\n";
+    folder.write("settings.ini", settings);
+    const auto existing = folder.path() / "settings.ini";
+    const auto fresh = folder.path() / "e4.game";
+
+    // Declined: the file stays as it was and the chooser stays open for another name.
+    int choosers = 0;
+    answers.files.push_back([&](QFileDialog& chooser) {
+        ++choosers;
+        choose(existing)(chooser);
+    });
+    answers.files.push_back([&](QFileDialog& chooser) {
+        ++choosers;
+        EXPECT_TRUE(chooser.isVisible());
+        choose(fresh)(chooser);
+    });
+    answers.replies.push_back(QMessageBox::No);
+    menu("Save As");
+    EXPECT_EQ(choosers, 2);
+    ASSERT_EQ(answers.boxes.size(), 1u);
+    EXPECT_NE(answers.boxes[0].text.find("settings.ini already exists"), std::string::npos)
+        << answers.boxes[0].text;
+    EXPECT_EQ(folder.read("settings.ini"), settings);
+    const std::string game = bytesOf(fresh);
+    EXPECT_EQ(game.substr(0, 4), std::string("\xAC\xED\x00\x05", 4));
+    EXPECT_GT(game.size(), 4u);
+
+    // Confirmed: the file is replaced by the game.
+    answers.boxes.clear();
+    answers.files.push_back(choose(existing));
+    answers.replies.push_back(QMessageBox::Yes);
+    menu("Save As");
+    EXPECT_EQ(answers.boxes.size(), 1u);
+    EXPECT_EQ(folder.read("settings.ini"), game);
+}
+
+// After "Undo move" the next click selects a piece, whatever was selected before.
+TEST_F(MainWindow, UndoClearsTheSelection) {
+    open();
+    click("e2");
+    click("e4");
+    click("d7");
+    ASSERT_FALSE(gui->game->firstclick);
+    menu("Undo move");
+    EXPECT_TRUE(gui->game->firstclick);
+    const QImage shown = gui->game->grab().toImage();
+    const int w = gui->game->QWidget::width();
+    const int h = gui->game->QWidget::height();
+    // d7's square (display column 3, row 1) has no red outline.
+    EXPECT_NE(shown.pixel(ChessboardPanel::edge(3, w) + 1, ChessboardPanel::edge(1, h) + (h >> 4)) &
+                  0xFFFFFF,
+              0xFF0000u);
+    click("e2");
+    EXPECT_FALSE(gui->game->firstclick);
+    EXPECT_EQ(std::make_pair(gui->game->firstrow, gui->game->firstcol), boardSquare("e2"));
+    click("e4");
+    ASSERT_EQ(gui->board->movelist.size(), 1u);
+    EXPECT_EQ(gui->board->board[5][6], u'p');
+}
+
+// While the settings dialog of "New game" is open, the board behind it shows the start.
+TEST_F(MainWindow, NewGameShowsTheStartPositionBehindItsDialog) {
+    open();
+    for (const char* square : {"f2", "f3", "e7", "e5", "g2", "g4", "d8", "h4"})
+        click(square);
+    ASSERT_TRUE(gui->game->gameOver);
+    QImage behind;
+    answers.settings.push_back([&](GameSettingsDialog& dialog) {
+        // What the window shows now, read from its surface on the screen.
+        const QPoint corner = gui->game->mapTo(gui.get(), QPoint(0, 0));
+        behind = gui->screen()
+                     ->grabWindow(gui->winId(), corner.x(), corner.y(), gui->game->QWidget::width(),
+                                  gui->game->QWidget::height())
+                     .toImage();
+        QTest::mouseClick(dialog.okButton, Qt::LeftButton);
+    });
+    menu("New game");
+    EXPECT_TRUE(gui->board->movelist.empty());
+    ASSERT_FALSE(behind.isNull());
+    EXPECT_EQ(behind.convertToFormat(QImage::Format_RGB32),
+              gui->game->grab().toImage().convertToFormat(QImage::Format_RGB32));
 }
 
 // Saves a game of these moves into file, then sets the board back to the start.
@@ -339,18 +427,29 @@ TEST_F(MainWindow, TheStatusLineNamesTheSideToMove) {
     }
 }
 
-// A position seen for the second time plays on; its third occurrence is a draw.
+// A position seen for the second time plays on; its third occurrence is a draw. Positions
+// are compared only once 8 plies are played, so the second occurrences come after that.
 TEST_F(MainWindow, ADrawComesAtTheThirdOccurrenceOfAPosition) {
     open();
-    const char* knights[] = {"g1", "f3", "g8", "f6", "f3", "g1", "f6", "g8"};
-    for (const char* square : knights)
+    for (const char* square :
+         {"e2", "e4", "e7", "e5", "g1", "f3", "b8", "c6", "f3", "g1", "c6", "b8", "g1", "f3"}) {
         click(square);
-    EXPECT_EQ(gui->board->movelist.size(), 4u);
-    EXPECT_TRUE(answers.boxes.empty());  // the start position for the second time
-    EXPECT_FALSE(gui->game->gameOver);
-    for (const char* square : knights)
-        click(square);
-    EXPECT_EQ(gui->board->movelist.size(), 8u);
+    }
+    // The positions after plies 4, 5 and 6 for the second time.
+    const std::vector<std::pair<const char*, const char*>> again = {
+        {"b8", "c6"}, {"f3", "g1"}, {"c6", "b8"}};
+    for (const auto& [from, to] : again) {
+        SCOPED_TRACE(to);
+        click(from);
+        click(to);
+        ASSERT_TRUE(gui->board->isTwoFoldRepetition());
+        EXPECT_TRUE(answers.boxes.empty());
+        EXPECT_FALSE(gui->game->gameOver);
+    }
+    EXPECT_EQ(gui->board->movelist.size(), 10u);
+    click("g1");  // the position after ply 3 for the third time
+    click("f3");
+    EXPECT_EQ(gui->board->movelist.size(), 11u);
     ASSERT_EQ(answers.boxes.size(), 1u);
     EXPECT_EQ(answers.boxes[0].title, "Draw");
     EXPECT_TRUE(gui->game->gameOver);

@@ -22,20 +22,34 @@ TEST_F(Dialogs, SettingsOkWantsANumberAndAppliesTheChoice) {
     EXPECT_FALSE(gui->game->computerWhite);
     EXPECT_EQ(gui->game->seconds, 7);
 
-    // A text that is no whole number keeps the dialog open, however the player leaves it.
+    // A text that is no whole number keeps the dialog open, however the player leaves it,
+    // and a message says why.
+    const std::string whole = "Seconds per move must be a whole number.";
+    const std::string range =
+        "Seconds per move must be a whole number from -2147483648 to 2147483647.";
+    const std::vector<std::pair<const char*, std::string>> refused = {
+        {"abc", whole}, {"3x", whole}, {"5 s", whole}, {"", whole},
+        {"2.5", whole}, {"-", whole},  {"9999999999", range}};
     std::vector<std::string> keptOpen;
     answers.settings.push_back([&](GameSettingsDialog& dialog) {
-        for (const char* text : {"abc", "3x", "5 s", "", "9999999999"}) {
+        for (const auto& [text, why] : refused) {
             for (Exit exit : {Exit::Ok, Exit::Escape, Exit::Close}) {
+                SCOPED_TRACE(testing::Message() << '"' << text << "\" " << nameOf(exit));
+                answers.boxes.clear();
                 dialog.secondsField->setText(text);
                 leave(dialog, exit);
                 if (dialog.isVisible()) keptOpen.push_back(text + std::string(" ") + nameOf(exit));
+                ASSERT_EQ(answers.boxes.size(), 1u);
+                EXPECT_EQ(answers.boxes[0].icon, QMessageBox::Warning);
+                EXPECT_EQ(answers.boxes[0].text, why);
             }
         }
+        answers.boxes.clear();
         confirm("none", "2")(dialog);
     });
     menu("Game Settings");
-    EXPECT_EQ(keptOpen.size(), 15u);
+    EXPECT_EQ(keptOpen.size(), 3 * refused.size());
+    EXPECT_TRUE(answers.boxes.empty());  // what is accepted shows no message
     EXPECT_FALSE(gui->gameSettingsDialog->isVisible());
     EXPECT_FALSE(gui->game->computerWhite);
     EXPECT_FALSE(gui->game->computerBlack);
@@ -110,6 +124,47 @@ TEST_F(Dialogs, ConfirmingInAFinishedGameAnnouncesTheEndOnce) {
         EXPECT_EQ(answers.boxes[0].title, c.title);
         EXPECT_EQ(position(), before);
         EXPECT_TRUE(gui->game->gameOver);
+    }
+}
+
+// Once the game is over, confirming the settings with Vog to move plays nothing and shows
+// the end no more; the clicks stay refused.
+TEST_F(Dialogs, OkInAFinishedGamePlaysNoMoveAndShowsNoBoxAgain) {
+    struct Case {
+        const char* what;
+        std::vector<const char*> clicks;
+        const char* title;
+        const char* vog;  // the side on move at the end
+    } cases[] = {
+        {"repetition",
+         {"e2", "e4", "e7", "e5", "g1", "f3", "b8", "c6", "f3", "g1", "c6", "b8", "g1", "f3", "b8",
+          "c6", "f3", "g1", "c6", "b8", "g1", "f3"},
+         "Draw",
+         "black"},
+        {"mate", {"f2", "f3", "e7", "e5", "g2", "g4", "d8", "h4"}, "Checkmate", "white"},
+    };
+    open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        answers.settings.push_back(confirm("none", "0"));
+        menu("New game");
+        for (const char* square : c.clicks)
+            click(square);
+        ASSERT_EQ(answers.boxes.size(), 1u);
+        ASSERT_EQ(answers.boxes[0].title, c.title);
+        ASSERT_TRUE(gui->game->gameOver);
+        const std::size_t plies = gui->board->movelist.size();
+        answers.boxes.clear();
+        answers.settings.push_back(confirm(c.vog, "0"));
+        menu("Game Settings");
+        EXPECT_TRUE(answers.boxes.empty());
+        EXPECT_EQ(gui->board->movelist.size(), plies);
+        EXPECT_TRUE(gui->game->gameOver);
+        click("a2");
+        click("a3");
+        click("a7");
+        click("a6");
+        EXPECT_EQ(gui->board->movelist.size(), plies);
     }
 }
 

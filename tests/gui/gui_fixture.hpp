@@ -71,6 +71,9 @@ class ModalAnswers {
     }
 
     std::vector<Shown> boxes;
+    // The buttons that the next message boxes are answered with; with none queued a box is
+    // accepted, which answers a question with neither Yes nor No.
+    std::deque<QMessageBox::StandardButton> replies;
     std::deque<std::function<void(GameSettingsDialog&)>> settings;
     std::deque<std::function<void(ExamineGameDialog&)>> examine;
     std::deque<std::function<void(QFileDialog&)>> files;
@@ -86,7 +89,16 @@ class ModalAnswers {
         answering.push_back(modal);
         if (auto* box = qobject_cast<QMessageBox*>(modal)) {
             boxes.push_back(shownBy(*box));
-            box->accept();
+            QAbstractButton* reply = nullptr;
+            if (!replies.empty()) {
+                reply = box->button(replies.front());
+                replies.pop_front();
+            }
+            if (reply != nullptr) {
+                reply->click();
+            } else {
+                box->accept();
+            }
         } else if (auto* chooser = qobject_cast<QFileDialog*>(modal)) {
             if (files.empty()) {
                 chooser->reject();
@@ -168,6 +180,10 @@ inline std::function<void(QFileDialog&)> choose(const std::filesystem::path& fil
         // the focus alone).
         auto* name = chooser.findChild<QLineEdit*>("fileNameEdit");
         ASSERT_NE(name, nullptr);
+        // With the focus in the field, as when a user types there: the chooser then drops
+        // a name that was picked before.
+        QApplication::setActiveWindow(&chooser);
+        name->setFocus(Qt::OtherFocusReason);
         name->setText(QString::fromStdString(file.string()));
         static_cast<QDialog&>(chooser).accept();  // as the chooser's own button does
     };
