@@ -28,7 +28,7 @@ TEST_F(Dialogs, SettingsOkWantsANumberAndAppliesTheChoice) {
     const std::string range =
         "Seconds per move must be a whole number from -2147483648 to 2147483647.";
     const std::vector<std::pair<const char*, std::string>> refused = {
-        {"abc", whole}, {"3x", whole}, {"5 s", whole}, {"", whole},
+        {"abc", whole}, {"3x", whole}, {"5 s", whole},       {"", whole},
         {"2.5", whole}, {"-", whole},  {"9999999999", range}};
     std::vector<std::string> keptOpen;
     answers.settings.push_back([&](GameSettingsDialog& dialog) {
@@ -39,7 +39,9 @@ TEST_F(Dialogs, SettingsOkWantsANumberAndAppliesTheChoice) {
                 dialog.secondsField->setText(text);
                 leave(dialog, exit);
                 if (dialog.isVisible()) keptOpen.push_back(text + std::string(" ") + nameOf(exit));
-                ASSERT_EQ(answers.boxes.size(), 1u);
+                // No ASSERT here: the dialog must still be confirmed below.
+                EXPECT_EQ(answers.boxes.size(), 1u);
+                if (answers.boxes.empty()) continue;
                 EXPECT_EQ(answers.boxes[0].icon, QMessageBox::Warning);
                 EXPECT_EQ(answers.boxes[0].text, why);
             }
@@ -137,8 +139,8 @@ TEST_F(Dialogs, OkInAFinishedGamePlaysNoMoveAndShowsNoBoxAgain) {
         const char* vog;  // the side on move at the end
     } cases[] = {
         {"repetition",
-         {"e2", "e4", "e7", "e5", "g1", "f3", "b8", "c6", "f3", "g1", "c6", "b8", "g1", "f3", "b8",
-          "c6", "f3", "g1", "c6", "b8", "g1", "f3"},
+         {"e2", "e4", "e7", "e5", "g1", "f3", "b8", "c6", "f3", "g1", "c6",
+          "b8", "g1", "f3", "b8", "c6", "f3", "g1", "c6", "b8", "g1", "f3"},
          "Draw",
          "black"},
         {"mate", {"f2", "f3", "e7", "e5", "g2", "g4", "d8", "h4"}, "Checkmate", "white"},

@@ -30,6 +30,16 @@ class CommandLoopTest : public VogSession {
         playPrinted(mirror, last.substr(5));
     }
 
+    // Sends the opponent's move and plays it on the mirror board; the engine must echo it and
+    // answer with a legal move, which is played there too.
+    void expectAnswer(const std::string& move, Chessboard& mirror) {
+        play(mirror, move);
+        const Lines lines = say({move});
+        ASSERT_EQ(lines.size(), 2u) << vog->transcript();
+        EXPECT_EQ(lines[0], move);
+        expectEngineMove(lines, mirror);
+    }
+
     // A legal move of the side on move, played on the mirror board.
     static std::string anyMove(Chessboard& mirror) {
         Move* m = mirror.legalMoves().front();
@@ -236,27 +246,27 @@ TEST_F(CommandLoopTest, TakebacksAfterTheEndOfAGameFollowTheBoard) {
 
     // The engine mates as Black; the result, two undos, and White plays on in force mode.
     EXPECT_EQ(say(mated), mate);
-    EXPECT_EQ(say({"result 0-1 {Black mates}", "force", "undo", "undo", "e1f2"}),
-              Lines{"e1f2"});
+    EXPECT_EQ(say({"result 0-1 {Black mates}", "force", "undo", "undo", "e1f2"}), Lines{"e1f2"});
     Chessboard mirror;
     play(mirror, "f2f3 e7e5 e1f2");
     Lines lines = say({"go"});  // the engine takes over Black, the side on move
     ASSERT_EQ(lines.size(), 1u) << vog->transcript();
     expectEngineMove(lines, mirror);
-    const std::string white = anyMove(mirror);
-    lines = say({white});
-    ASSERT_EQ(lines.size(), 2u) << vog->transcript();
-    EXPECT_EQ(lines[0], white);
-    expectEngineMove(lines, mirror);
+    expectAnswer(coordinates(*mirror.legalMoves().front()), mirror);
+
+    // The same mate, then two undos outside force mode: the engine still plays Black.
+    EXPECT_EQ(say(mated), mate);
+    EXPECT_EQ(say({"undo", "undo", "phash"}), Lines{pawnHashAfter("f2f3 e7e5")});
+    Chessboard undone;
+    play(undone, "f2f3 e7e5");
+    expectAnswer("e1f2", undone);
 
     // The same mate, then Retract Move: White plays another move and Black still answers.
     EXPECT_EQ(say(mated), mate);
     Chessboard retracted;
-    play(retracted, "f2f3 e7e5 b2b3");
-    lines = say({"remove", "b2b3"});
-    ASSERT_EQ(lines.size(), 2u) << vog->transcript();
-    EXPECT_EQ(lines[0], "b2b3");
-    expectEngineMove(lines, retracted);
+    play(retracted, "f2f3 e7e5");
+    EXPECT_EQ(say({"remove"}), Lines{});
+    expectAnswer("b2b3", retracted);
 
     // The player mates the engine as White; two undos, and the engine plays Black from there.
     const Lines scholar = {"e2e4", "e7e5", "f1c4", "b8c6", "d1h5", "g8f6"};
@@ -270,11 +280,7 @@ TEST_F(CommandLoopTest, TakebacksAfterTheEndOfAGameFollowTheBoard) {
     lines = say({"go"});
     ASSERT_EQ(lines.size(), 1u) << vog->transcript();
     expectEngineMove(lines, before);
-    const std::string next = anyMove(before);
-    lines = say({next});
-    ASSERT_EQ(lines.size(), 2u) << vog->transcript();
-    EXPECT_EQ(lines[0], next);
-    expectEngineMove(lines, before);
+    expectAnswer(coordinates(*before.legalMoves().front()), before);
 }
 
 TEST_F(CommandLoopTest, AfterNewTheEngineAnswersWhitesMoveAsBlack) {
