@@ -271,7 +271,7 @@ void ChessboardPanel::think() {
     Evaluation::evaluationInfo();
     showThinking();
     repaint();
-    // The clicks made meanwhile come after the move, as a message box's answer would.
+    // The move is on the board: the clicks and menu choices made meanwhile are taken now.
     hold.release();
     gui->changePlayer();
     if (gameOver) return;
