@@ -281,6 +281,18 @@ TEST_F(CommandLoopTest, TakebacksAfterTheEndOfAGameFollowTheBoard) {
     ASSERT_EQ(lines.size(), 1u) << vog->transcript();
     expectEngineMove(lines, before);
     expectAnswer(coordinates(*before.legalMoves().front()), before);
+
+    // The same mate, then Retract Move: the engine is on move as Black and answers.
+    EXPECT_EQ(say({"new", "force"}), Lines{});
+    EXPECT_EQ(say(scholar), scholar);
+    EXPECT_EQ(say({"white", "h5f7"}), (Lines{"h5f7", "1-0 {White mates}"}));
+    Chessboard retaken;
+    play(retaken, "e2e4 e7e5 f1c4 b8c6 d1h5");
+    EXPECT_EQ(say({"remove"}), Lines{});
+    lines = say({"hint"});  // any line that is no command, on the engine's turn
+    ASSERT_EQ(lines.size(), 1u) << vog->transcript();
+    expectEngineMove(lines, retaken);
+    expectAnswer(coordinates(*retaken.legalMoves().front()), retaken);
 }
 
 TEST_F(CommandLoopTest, AfterNewTheEngineAnswersWhitesMoveAsBlack) {
