@@ -47,8 +47,6 @@ InputHold::~InputHold() {
 }
 
 void InputHold::release() {
-    if (!holding) return;
-    holding = false;
     QCoreApplication::instance()->removeEventFilter(this);
     for (auto& [target, event] : held) {
         // A window that went away meanwhile takes nothing.
@@ -58,7 +56,7 @@ void InputHold::release() {
 }
 
 bool InputHold::eventFilter(QObject* target, QEvent* event) {
-    if (!holding || !target->isWindowType() || !isUserInput(event->type())) return false;
+    if (!target->isWindowType() || !isUserInput(event->type())) return false;
     held.emplace_back(target, event->clone());
     return true;
 }

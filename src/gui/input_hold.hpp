@@ -18,7 +18,7 @@ class InputHold : public QObject {
     InputHold(const InputHold&) = delete;
     InputHold& operator=(const InputHold&) = delete;
 
-    // Ends the hold and posts what it kept; a later call does nothing.
+    // Ends the hold and posts what it kept; a later call finds nothing left to post.
     void release();
 
   protected:
@@ -26,5 +26,4 @@ class InputHold : public QObject {
 
   private:
     std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> held;
-    bool holding = true;
 };

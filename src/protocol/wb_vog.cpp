@@ -5,6 +5,7 @@
 #include <iostream>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
 
 #include "engine/book.hpp"
@@ -60,7 +61,7 @@ bool looksLikeMove(const std::string& text) {
     auto rank = [](char c) { return c >= '1' && c <= '8'; };
     if (text.size() != 4 && text.size() != 5) return false;
     if (!file(text[0]) || !rank(text[1]) || !file(text[2]) || !rank(text[3])) return false;
-    return text.size() == 4 || std::string("qrbnQRBN").find(text[4]) != std::string::npos;
+    return text.size() == 4 || std::string_view("qrbnQRBN").find(text[4]) != std::string_view::npos;
 }
 
 }  // namespace

@@ -41,13 +41,7 @@ void onceThinking(std::function<void(ChessGUI&)> act) {
 
 // A click as the window system hands it over: queued for the event loop, in window pixels.
 void clickFromTheDisplay(ChessGUI& gui, const std::string& square) {
-    const auto [r, c] = boardSquare(square);
-    const ChessboardPanel& view = *gui.game;
-    const int w = view.QWidget::width();
-    const int h = view.QWidget::height();
-    const QPoint onBoard(ChessboardPanel::edge(c - 2, w) + (w >> 4),
-                         ChessboardPanel::edge(9 - r, h) + (h >> 4));
-    const QPointF local = view.mapTo(&gui, onBoard);
+    const QPointF local = gui.game->mapTo(&gui, centreOf(*gui.game, square));
     const QPointF global = gui.mapToGlobal(local);
     QWindowSystemInterface::handleMouseEvent(gui.windowHandle(), local, global, Qt::LeftButton,
                                              Qt::LeftButton, QEvent::MouseButtonPress);

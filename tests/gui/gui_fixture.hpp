@@ -173,6 +173,16 @@ inline std::pair<int, int> boardSquare(const std::string& square) {
     return {square[1] - '1' + 2, square[0] - 'a' + 2};
 }
 
+// The centre of a square given by name ("e2") as the board view shows it now.
+inline QPoint centreOf(const ChessboardPanel& view, const std::string& square) {
+    const auto [r, c] = boardSquare(square);
+    const int row = view.flipboard ? r - 2 : 9 - r;
+    const int col = view.flipboard ? 9 - c : c - 2;
+    const int w = view.QWidget::width();
+    const int h = view.QWidget::height();
+    return {ChessboardPanel::edge(col, w) + (w >> 4), ChessboardPanel::edge(row, h) + (h >> 4)};
+}
+
 // A file chooser answer that approves the given path.
 inline std::function<void(QFileDialog&)> choose(const std::filesystem::path& file) {
     return [file](QFileDialog& chooser) {
@@ -210,15 +220,7 @@ class GuiTest : public EngineStateTest {
     }
 
     // The centre of a square given by name ("e2") as the board is shown now.
-    QPoint at(const std::string& square) const {
-        const auto [r, c] = boardSquare(square);
-        const bool flipped = gui->game->flipboard;
-        const int row = flipped ? r - 2 : 9 - r;
-        const int col = flipped ? 9 - c : c - 2;
-        const int w = gui->game->QWidget::width();
-        const int h = gui->game->QWidget::height();
-        return {ChessboardPanel::edge(col, w) + (w >> 4), ChessboardPanel::edge(row, h) + (h >> 4)};
-    }
+    QPoint at(const std::string& square) const { return centreOf(*gui->game, square); }
 
     void click(const QPoint& point) {
         if (!point.isNull()) {
